@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QPropertyAnimation;
+class usbDriveSelectWidget;
+class usbManagerWidget;
+
+// Runs the two screens in turn, fading each in and out. Never shown itself.
+class appCore : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal fadeIn READ fadeIn WRITE setFadeIn)
+    Q_PROPERTY(qreal fadeOut READ fadeOut WRITE setFadeOut)
+public:
+    appCore();
+    ~appCore() override;
+
+    qreal fadeIn() const { return fadeInValue; }
+    void setFadeIn(qreal value);
+    qreal fadeOut() const { return fadeOutValue; }
+    void setFadeOut(qreal value);
+
+    quint8 step() const { return currentStep; }
+    QWidget* currentScreen() const { return current; }
+    QPropertyAnimation* fadeInAnimation() const { return fadeInAnim; }
+    QPropertyAnimation* fadeOutAnimation() const { return fadeOutAnim; }
+
+public Q_SLOTS:
+    void fadeOutAnimFinished();
+    void createUsbSelectDriveWidget();
+    void createUsbManagerWidget();
+
+private:
+    QPropertyAnimation* fadeInAnim;
+    qreal fadeInValue;
+    QPropertyAnimation* fadeOutAnim;
+    qreal fadeOutValue;
+    // Guarded: a screen may delete itself on close while appCore still points at it.
+    QPointer<usbDriveSelectWidget> driveSelectScreen;
+    QPointer<usbManagerWidget> managerScreen;
+    QPointer<QWidget> current;
+    quint8 currentStep;
+};

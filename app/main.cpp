@@ -1,0 +1,6 @@
+#include "app/startUp.h"
+
+int main(int argc, char** argv)
+{
+    return runTillvaneUsbManager(argc, argv);
+}

@@ -1,0 +1,112 @@
+#include "app/startUp.h"
+
+#include "app/Dialog.h"
+#include "app/QCustomDir.h"
+#include "app/appCore.h"
+#include "app/globals.h"
+#include "platform/singleInstanceGuard.h"
+#include "platform/tempFolder.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QScreen>
+
+#include <memory>
+
+void initTillvaneResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+void logSystemLocale(const QLocale& locale)
+{
+    qDebug() << "------------- SYSTEM LOCALES -------------";
+    qDebug() << " uiLanguages :" << locale.uiLanguages();
+    qDebug() << " bcp47Name :" << locale.bcp47Name();
+    qDebug() << " Country :" << QLocale::territoryToString(locale.territory());
+    qDebug() << " Language :" << QLocale::languageToString(locale.language());
+    qDebug() << " Script :" << QLocale::scriptToString(locale.script());
+    qDebug() << "------------------------------------------";
+}
+
+QString languageForLocale(const QLocale& locale)
+{
+    // Qt 6 shortens fr-FR to "fr" in its BCP 47 name; the locale name keeps the territory.
+    return locale.name() == QLatin1String("fr_FR") ? QStringLiteral("FR") : QStringLiteral("UK");
+}
+
+void recordScreenSize()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary || screens.isEmpty()) {
+        screenWidth = 0;
+        screenHeight = 0;
+        return;
+    }
+    const QRect desktop = primary->virtualGeometry();
+    screenWidth = desktop.width() / int(screens.size());
+    screenHeight = desktop.height();
+}
+
+void applyApplicationStyleSheet(QApplication& app, const QString& resourcePath)
+{
+    QString styleSheet;
+    QFile file(resourcePath);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QByteArray bytes = file.readAll();
+        const qsizetype end = bytes.indexOf('\0');
+        styleSheet = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+        file.close();
+    }
+    app.setStyleSheet(styleSheet);
+}
+
+void applyApplicationFont(QApplication& app)
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/Roboto-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/Roboto-Bold.ttf"));
+    QFont font = app.font();
+    font.setFamily(QStringLiteral("Roboto"));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    QApplication::setFont(font);
+}
+
+int runTillvaneUsbManager(int argc, char** argv)
+{
+    initTillvaneResources();
+    QApplication app(argc, argv);
+
+    const QLocale locale;
+    logSystemLocale(locale);
+    currentLanguage = languageForLocale(locale);
+    recordScreenSize();
+    applyApplicationStyleSheet(app);
+    applyApplicationFont(app);
+
+    singleInstanceGuard guard(QStringLiteral("fr.tillvane.tillvaneUsbManager"));
+    if (guard.anotherInstanceRuns()) {
+        Dialog box;
+        box.exec();
+        return 0;
+    }
+    if (!guard.claim())
+        return 0;
+
+    tillvaneTempPath = tempFolder::path();
+    QCustomDir tempDir(tillvaneTempPath);
+    if (tempFolder::isSafeToUse(tillvaneTempPath))
+        tempDir.clean();
+
+    auto core = std::make_unique<appCore>();
+    const int result = app.exec();
+
+    if (tempFolder::isSafeToUse(tillvaneTempPath))
+        tempDir.clean();
+    core.reset();
+    return result;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QLocale;
+
+// The steps of start-up, callable one by one so that tests can run them.
+void initTillvaneResources();
+void logSystemLocale(const QLocale& locale);
+QString languageForLocale(const QLocale& locale);
+void recordScreenSize();
+void applyApplicationStyleSheet(QApplication& app, const QString& resourcePath = QStringLiteral(":/css/style.css"));
+void applyApplicationFont(QApplication& app);
+
+int runTillvaneUsbManager(int argc, char** argv);

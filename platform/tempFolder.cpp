@@ -1,0 +1,51 @@
+#include "platform/tempFolder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tempFolder {
+
+QString path()
+{
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir())
+        return QDir(runtimeDir).absolutePath() + QStringLiteral("/TillvaneTemp/");
+    return QDir::tempPath() + QStringLiteral("/TillvaneTemp-%1/").arg(getuid());
+}
+
+bool isSafeToUse(const QString& folderPath)
+{
+    QString p = folderPath;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    struct stat st;
+    if (lstat(QFile::encodeName(p).constData(), &st) != 0)
+        return true;
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        qDebug() << " tempFolder::isSafeToUse() | refusing" << folderPath;
+        return false;
+    }
+    return true;
+}
+
+bool ensure(const QString& folderPath)
+{
+    if (!isSafeToUse(folderPath))
+        return false;
+    QString p = folderPath;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    if (QFileInfo(p).isDir())
+        return true;
+    if (mkdir(QFile::encodeName(p).constData(), 0700) != 0) {
+        qDebug() << " tempFolder::ensure() | cannot create" << folderPath;
+        return false;
+    }
+    return isSafeToUse(folderPath);
+}
+
+} // namespace tempFolder
