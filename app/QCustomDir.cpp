@@ -31,8 +31,10 @@ void QCustomDir::deleteDirectoryContent(const QString& path)
     const QDir dir(path);
 
     // Links (to files or folders) are listed with the files so that they are unlinked, not entered.
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QFileInfoList links = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList links =
+        dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QFileInfoList toRemove = files;
     for (const QFileInfo& entry : links)
         if (entry.isSymLink())

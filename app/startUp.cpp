@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
 
@@ -91,6 +92,10 @@ int runTillvaneUsbManager(int argc, char** argv)
     singleInstanceGuard guard(QStringLiteral("fr.tillvane.tillvaneUsbManager"));
     if (guard.anotherInstanceRuns()) {
         Dialog box;
+        // Lets tests answer the box of a second process, which they cannot click.
+        const int closeAfterMs = qEnvironmentVariableIntValue("TILLVANE_TEST_CLOSE_BOX_MS");
+        if (closeAfterMs > 0)
+            QTimer::singleShot(closeAfterMs, &box, &QDialog::reject);
         box.exec();
         return 0;
     }

@@ -10,7 +10,8 @@ void initTillvaneResources();
 void logSystemLocale(const QLocale& locale);
 QString languageForLocale(const QLocale& locale);
 void recordScreenSize();
-void applyApplicationStyleSheet(QApplication& app, const QString& resourcePath = QStringLiteral(":/css/style.css"));
+void applyApplicationStyleSheet(QApplication& app,
+                                const QString& resourcePath = QStringLiteral(":/css/style.css"));
 void applyApplicationFont(QApplication& app);
 
 int runTillvaneUsbManager(int argc, char** argv);

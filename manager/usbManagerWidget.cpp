@@ -29,7 +29,8 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     dropMessage = xmlData.getUIText(QStringLiteral("Commun/dropMessage"));
 
     setFixedSize(windowWidth, windowHeight);
-    setGeometry((screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2, windowWidth, windowHeight);
+    setGeometry((screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2, windowWidth,
+                windowHeight);
 }
 
 usbManagerWidget::~usbManagerWidget()

@@ -23,25 +23,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("request");
         QTest::addColumn<QString>("expected");
         const QString notFound = XML_Thread::notFoundText();
-        QTest::newRow("english") << "UK" << "Dialogs/ftpConnectError" << "Unable to connect to Tillvane server";
-        QTest::newRow("french") << "FR" << "Dialogs/ftpConnectError"
+        QTest::newRow("english") << "UK"
+                                 << "Dialogs/ftpConnectError"
+                                 << "Unable to connect to Tillvane server";
+        QTest::newRow("french") << "FR"
+                                << "Dialogs/ftpConnectError"
                                 << QString::fromUtf8("Impossible de se connecter au serveur Tillvane");
-        QTest::newRow("trailing blank kept") << "UK" << "Commun/Update" << "Update ";
-        QTest::newRow("blanks both ends") << "FR" << "Dialogs/freeOn" << " libres sur ";
-        QTest::newRow("three trailing blanks") << "UK" << "Dialogs/exportDate" << "Export date :   ";
-        QTest::newRow("two trailing blanks fr") << "FR" << "Dialogs/exportDate"
-                                                << QString::fromUtf8("Date d'exportation :  ");
-        QTest::newRow("placeholder kept") << "UK" << "Dialogs/MoreThanOneFile" << "# files";
-        QTest::newRow("caption bar kept") << "FR" << "Dialogs/updateFiles" << QString::fromUtf8("Mise à jour|(Quf/Vrc)");
-        QTest::newRow("accent") << "FR" << "Buttons/ejectUsb" << QString::fromUtf8("Éjecter");
-        QTest::newRow("wrong case category") << "UK" << "dialogs/ftpConnectError" << notFound;
-        QTest::newRow("unknown tag") << "UK" << "Dialogs/unknownTag" << notFound;
-        QTest::newRow("unknown category") << "UK" << "Nothing/Yes" << notFound;
-        QTest::newRow("empty tag") << "UK" << "Dialogs/" << notFound;
-        QTest::newRow("only slash") << "UK" << "/" << notFound;
-        QTest::newRow("no slash") << "UK" << "Dialogs" << "Dialogs";
-        QTest::newRow("two slashes") << "UK" << "Dialogs/ftpConnect/extra" << "Dialogs/ftpConnect/extra";
-        QTest::newRow("empty request") << "UK" << "" << "";
+        QTest::newRow("trailing blank kept") << "UK"
+                                             << "Commun/Update"
+                                             << "Update ";
+        QTest::newRow("blanks both ends") << "FR"
+                                          << "Dialogs/freeOn"
+                                          << " libres sur ";
+        QTest::newRow("three trailing blanks") << "UK"
+                                               << "Dialogs/exportDate"
+                                               << "Export date :   ";
+        QTest::newRow("two trailing blanks fr")
+            << "FR"
+            << "Dialogs/exportDate" << QString::fromUtf8("Date d'exportation :  ");
+        QTest::newRow("placeholder kept") << "UK"
+                                          << "Dialogs/MoreThanOneFile"
+                                          << "# files";
+        QTest::newRow("caption bar kept")
+            << "FR"
+            << "Dialogs/updateFiles" << QString::fromUtf8("Mise à jour|(Quf/Vrc)");
+        QTest::newRow("accent") << "FR"
+                                << "Buttons/ejectUsb" << QString::fromUtf8("Éjecter");
+        QTest::newRow("wrong case category") << "UK"
+                                             << "dialogs/ftpConnectError" << notFound;
+        QTest::newRow("unknown tag") << "UK"
+                                     << "Dialogs/unknownTag" << notFound;
+        QTest::newRow("unknown category") << "UK"
+                                          << "Nothing/Yes" << notFound;
+        QTest::newRow("empty tag") << "UK"
+                                   << "Dialogs/" << notFound;
+        QTest::newRow("only slash") << "UK"
+                                    << "/" << notFound;
+        QTest::newRow("no slash") << "UK"
+                                  << "Dialogs"
+                                  << "Dialogs";
+        QTest::newRow("two slashes") << "UK"
+                                     << "Dialogs/ftpConnect/extra"
+                                     << "Dialogs/ftpConnect/extra";
+        QTest::newRow("empty request") << "UK"
+                                       << ""
+                                       << "";
     }
     void lookup()
     {
@@ -65,10 +91,12 @@ private Q_SLOTS:
         const QStringList categories{"Commun", "Buttons", "Dialogs"};
         const QList<int> counts{21, 7, 43};
         int index = 0;
-        for (QDomElement cat = root.firstChildElement(); !cat.isNull(); cat = cat.nextSiblingElement(), ++index) {
+        for (QDomElement cat = root.firstChildElement(); !cat.isNull();
+             cat = cat.nextSiblingElement(), ++index) {
             QCOMPARE(cat.tagName(), categories.at(index));
             int n = 0;
-            for (QDomElement text = cat.firstChildElement(); !text.isNull(); text = text.nextSiblingElement(), ++n) {
+            for (QDomElement text = cat.firstChildElement(); !text.isNull();
+                 text = text.nextSiblingElement(), ++n) {
                 QCOMPARE(text.firstChildElement().tagName(), QStringLiteral("FR"));
                 QCOMPARE(text.firstChildElement().nextSiblingElement().tagName(), QStringLiteral("UK"));
             }
@@ -78,7 +106,8 @@ private Q_SLOTS:
         XML_Thread xml;
         for (const QString& language : {QStringLiteral("FR"), QStringLiteral("UK")}) {
             currentLanguage = language;
-            for (const QString& key : {QStringLiteral("Commun/periphList"), QStringLiteral("Commun/periphList_Drusk")}) {
+            for (const QString& key :
+                 {QStringLiteral("Commun/periphList"), QStringLiteral("Commun/periphList_Drusk")}) {
                 const QStringList names = xml.getUIText(key).split(QLatin1Char('/'));
                 QCOMPARE(names.size(), 20);
                 QVERIFY(!names.contains(QString()));
@@ -96,7 +125,8 @@ private Q_SLOTS:
 
         // A text with only its French element is not found in English.
         const QString partial = dir.filePath("partial.xml");
-        QVERIFY(testFolders::writeFile(partial, "<textData><Commun><Yes><FR>Oui</FR></Yes></Commun></textData>"));
+        QVERIFY(
+            testFolders::writeFile(partial, "<textData><Commun><Yes><FR>Oui</FR></Yes></Commun></textData>"));
         XML_Thread::setCatalogPath(partial);
         QCOMPARE(xml.getUIText("Commun/Yes"), XML_Thread::notFoundText());
         currentLanguage = QStringLiteral("FR");
