@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 void initTillvaneResources()
@@ -108,6 +109,13 @@ int runTillvaneUsbManager(int argc, char** argv)
         tempDir.clean();
 
     auto core = std::make_unique<appCore>();
+    if (qEnvironmentVariableIsSet("TILLVANE_BENCH_EXIT_ON_SHOW")) {
+        // The start-up benchmark measures up to the first screen, then leaves.
+        QTimer::singleShot(0, &app, [] {
+            fprintf(stderr, "first screen shown\n");
+            QCoreApplication::exit(0);
+        });
+    }
     const int result = app.exec();
 
     if (tempFolder::isSafeToUse(tillvaneTempPath))
