@@ -11,12 +11,14 @@ fuzz_seconds=${TILLVANE_FUZZ_SECONDS:-60}
 echo "== plain build"
 cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build-test" -j "$jobs"
-ctest --test-dir "$top/build-test" -j "$jobs" --output-on-failure
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+ctest --test-dir "$top/build-test" -j "$jobs" --output-on-failure | tee -a "$summary"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTILLVANE_SANITIZE=ON
 cmake --build "$top/build-asan" -j "$jobs"
-ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" -j "$jobs" --output-on-failure | tee -a "$summary"
 
 if compgen -G "$top/tests/fuzz/*.cpp" >/dev/null; then
     echo "== fuzzing, ${fuzz_seconds} s a target"
@@ -32,4 +34,5 @@ if compgen -G "$top/tests/fuzz/*.cpp" >/dev/null; then
         rm -rf "$corpus"
     done
 fi
-echo "all test stages passed"
+# One closing line over both test runs (the fuzz stage fails the script on any finding).
+awk '/tests failed out of/ { failed += $4; total += $NF } END { printf "%d passed, %d failed\n", total - failed, failed }' "$summary"
