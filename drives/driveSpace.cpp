@@ -1,0 +1,71 @@
+#include "drives/driveSpace.h"
+
+#include "platform/volumeService.h"
+
+#include <QDebug>
+#include <QDir>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int toMegabytes(quint64 bytes)
+{
+    return int(qMin(bytes / 1048576, quint64(INT_MAX)));
+}
+
+} // namespace
+
+namespace driveSpace {
+
+bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& availableSpace_MB)
+{
+    const QString previous = QDir(QDir::currentPath()).absolutePath();
+    // Without the root as current folder the reading would measure some other volume.
+    if (!QDir::setCurrent(root)) {
+        qDebug() << " \n driveSpace::readFreeTotalSpace() | cannot enter :" << root;
+        return false;
+    }
+    quint64 freeBytes = 0;
+    quint64 totalBytes = 0;
+    const bool done = volumeService::instance().currentFolderSpace(freeBytes, totalBytes);
+    QDir::setCurrent(previous);
+    if (!done) {
+        qDebug() << " \n driveSpace::readFreeTotalSpace() | cannot read the space of :" << root;
+        return false;
+    }
+    totalDriveSpace_MB = toMegabytes(totalBytes);
+    availableSpace_MB = toMegabytes(freeBytes);
+    return true;
+}
+
+QString sizeText(int megabytes)
+{
+    if (megabytes <= 1024)
+        return QString::number(megabytes) + QStringLiteral(" Mo");
+    return QString().setNum(megabytes / 1024.0, 'g', 2) + QStringLiteral(" Go");
+}
+
+double freeRatio(int availableSpace_MB, int totalDriveSpace_MB)
+{
+    if (totalDriveSpace_MB == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return double(availableSpace_MB) / totalDriveSpace_MB;
+}
+
+QString gaugePicture(double freeRatio)
+{
+    return freeRatio < 0.1 ? QStringLiteral(":/images/usbItemGraphBackFull.bmp")
+                           : QStringLiteral(":/images/usbItemGraphBack.bmp");
+}
+
+int usedBarWidth(double freeRatio, int gaugeWidth)
+{
+    if (!std::isfinite(freeRatio) || freeRatio < 0.0 || freeRatio > 1.0)
+        return 0;
+    return int((1.0 - freeRatio) * gaugeWidth - 1);
+}
+
+} // namespace driveSpace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The volume services the drive screens need, in the shape the Windows volume calls had: roots
+// that end in "/", a drive type, a label read and set with a flag, and the space of the volume of
+// the current folder. One implementation per platform stands behind instance().
+class volumeService
+{
+public:
+    // The values of the Windows drive types; only removable drives get a card.
+    enum DriveType
+    {
+        UnknownDrive = 0,
+        NoRootDir = 1,
+        RemovableDrive = 2,
+        FixedDrive = 3,
+        RemoteDrive = 4,
+        OpticalDrive = 5,
+        RamDisk = 6
+    };
+
+    virtual ~volumeService();
+
+    static volumeService& instance();
+
+    // Every drive root, each ending in "/", in a stable order.
+    virtual QStringList driveRoots() const = 0;
+    // One of DriveType; NoRootDir for a path that is not a known root.
+    virtual int driveType(const QString& root) const = 0;
+    // The volume label of a root (untrimmed, may be empty); false when it cannot be read.
+    virtual bool volumeLabel(const QString& root, QString& label) const = 0;
+    // Space of the volume that holds the process's current folder.
+    virtual bool currentFolderSpace(quint64& freeBytesForCaller, quint64& totalBytes) const = 0;
+    // An empty label removes the label; false when the label could not be set.
+    virtual bool setVolumeLabel(const QString& root, const QString& label) = 0;
+    // The short name a user knows the device by ("sdb1"); never empty.
+    virtual QString deviceName(const QString& root) const = 0;
+
+protected:
+    volumeService() = default;
+    volumeService(const volumeService&) = delete;
+    volumeService& operator=(const volumeService&) = delete;
+};
