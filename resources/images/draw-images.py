@@ -237,14 +237,15 @@ def leaf(length, width):
     return circle(0.0, a, r) & circle(0.0, -a, r) & rect(-length / 2, -width / 2, length / 2, width / 2)
 
 
-def draw_leaf_badge(canvas, cx, cy, radius, ring=WHITE):
-    """The brand's mark: a green disc with a white leaf and its midrib."""
-    canvas.fill(circle(cx, cy, radius + radius * 0.14), ring)
-    canvas.fill(circle(cx, cy, radius), GREEN)
+def draw_leaf_badge(canvas, cx, cy, radius):
+    """The brand's mark: a green disc in a white ring, with a white leaf and its midrib."""
     k = radius / 10.0
-    canvas.fill(transformed(leaf(14.0, 8.2), -45, k, cx + 0.6 * k, cy - 0.6 * k), WHITE)
-    canvas.fill(transformed(capsule(-6.5, 0.0, 4.6, 0.0, 1.1), -45, k, cx + 0.6 * k, cy - 0.6 * k), GREEN)
-    canvas.fill(transformed(capsule(-8.2, 0.0, -5.0, 0.0, 1.5), -45, k, cx + 0.6 * k, cy - 0.6 * k), WHITE)
+    place = lambda shape: transformed(shape, -45, k, cx + 0.6 * k, cy - 0.6 * k)
+    canvas.fill(circle(cx, cy, radius * 1.14), WHITE)
+    canvas.fill(circle(cx, cy, radius), GREEN)
+    canvas.fill(place(leaf(14.0, 8.2)), WHITE)
+    canvas.fill(place(capsule(-6.5, 0.0, 4.6, 0.0, 1.1)), GREEN)
+    canvas.fill(place(capsule(-8.2, 0.0, -5.0, 0.0, 1.5)), WHITE)
 
 
 def usb_item_icons():
