@@ -1,0 +1,26 @@
+#include "workers/handleCopyQuf_Thread.h"
+
+#include <QDebug>
+#include <QFile>
+
+handleCopyQuf_Thread::handleCopyQuf_Thread(QFileInfo package, QString target, QObject* parent)
+    : QThread(parent), source(std::move(package)), sourcePath(source.absoluteFilePath()),
+      destination(std::move(target))
+{
+    qDebug() << " \n handleCopyQuf_Thread::handleCopyQuf_Thread() | CONSTRUCTOR";
+}
+
+handleCopyQuf_Thread::~handleCopyQuf_Thread()
+{
+    qDebug() << " \n handleCopyQuf_Thread::~handleCopyQuf_Thread() | DESTRUCTOR";
+}
+
+void handleCopyQuf_Thread::run()
+{
+    // QFile::copy never overwrites, so an occupied destination fails like any other copy.
+    if (!QFile::copy(sourcePath, destination)) {
+        qDebug() << " handleCopyQuf_Thread::run() | Cannot copy " << sourcePath << " to " << destination;
+        return;
+    }
+    Q_EMIT qufCopyDone(this, destination);
+}
