@@ -123,9 +123,9 @@ int linuxVolumeService::driveType(const QString& root) const
     if (mount->fsType == QLatin1String("tmpfs") || mount->fsType == QLatin1String("ramfs"))
         return RamDisk;
     const QString device = sysfsDevicePath(*mount);
-    // Optical drives report removable media too, but they are no sticks.
-    if (mount->fsType == QLatin1String("iso9660") || mount->fsType == QLatin1String("udf") ||
-        QFileInfo(device).fileName().startsWith(QLatin1String("sr")))
+    // Optical drives report removable media and the desktop mounts them below /media, but they are
+    // no sticks.
+    if (QFileInfo(device).fileName().startsWith(QLatin1String("sr")))
         return OpticalDrive;
     // Where the desktop mounts what is plugged in.
     if (mount->mountPoint.startsWith(QLatin1String("/media/")) ||
