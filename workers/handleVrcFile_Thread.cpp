@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -234,13 +235,24 @@ bool handleVrcFile_Thread::checkVrcFileIntegrity(const QByteArray& content)
 QByteArray handleVrcFile_Thread::decodeVrcFile(const QByteArray& stored, bool chained)
 {
     QByteArray plain(stored.size(), Qt::Uninitialized);
-    char* out = plain.data();
+    const auto* in = reinterpret_cast<const quint8*>(stored.constData());
+    auto* out = reinterpret_cast<quint8*>(plain.data());
     rotationCount = vrcConstants::startRotation;
+    const auto rotated = [](quint8 byte, int count) {
+        return count >= 1 && count <= 7 ? rotateRight(byte, count) : byte;
+    };
+    if (!chained) {
+        // One count for the whole file (update files are the large ones): a table of 256.
+        std::array<quint8, 256> table;
+        for (int byte = 0; byte < 256; ++byte)
+            table[byte] = rotated(quint8(byte), rotationCount);
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            out[i] = table[in[i]];
+        return plain;
+    }
     for (qsizetype i = 0; i < stored.size(); ++i) {
-        const quint8 byte = quint8(stored.at(i));
-        out[i] = char(rotationCount >= 1 && rotationCount <= 7 ? rotateRight(byte, rotationCount) : byte);
-        if (chained)
-            rotationCount = (byte & 7) + 1;
+        out[i] = rotated(in[i], rotationCount);
+        rotationCount = (in[i] & 7) + 1;
     }
     return plain;
 }
@@ -361,11 +373,12 @@ void handleVrcFile_Thread::getVrcConfigurationVersion(configurationFileInfoStruc
         offset = blockStart + blockSize;
     }
 
-    const QString versionId = QString::number(versionParameterId);
+    // The id (bytes 0 and 1, little-endian) is compared as a number: no text per record.
+    const auto* bytes = reinterpret_cast<const quint8*>(area.constData());
     for (qsizetype start = 0; start + parameterRecordSize <= area.size(); start += parameterRecordSize) {
-        const QByteArray record = area.mid(start, parameterRecordSize);
-        if (getIdFromBA(record) == versionId)
-            info.deviceType += QStringLiteral(" - V") + getValueFromBA(record).simplified();
+        if ((bytes[start] | bytes[start + 1] << 8) == versionParameterId)
+            info.deviceType +=
+                QStringLiteral(" - V") + getValueFromBA(area.mid(start, parameterRecordSize)).simplified();
     }
 }
 

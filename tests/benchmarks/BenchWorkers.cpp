@@ -1,0 +1,125 @@
+// Prints how long the Solvik worker's two list modes take over a folder of 1000 update files and a
+// folder of 1000 configuration files, beside the time to merely list and read the same files, and
+// the ratio of the two. Debug output is dropped so that the terminal does not set the pace.
+#include "app/globals.h"
+#include "app/startUp.h"
+#include "workers/fileInfoMetaTypes.h"
+#include "workers/handleVrcFile_Thread.h"
+
+#include "support/vrcFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int fileCount = 1000;
+constexpr int rounds = 5;
+
+void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// From the start of the worker's thread until the last record has reached this (the GUI) thread.
+double timeListing(int mode, const QString& folder, int expected)
+{
+    auto* worker = new handleVrcFile_Thread(mode, folder);
+    QElapsedTimer clock;
+    int received = 0;
+    QObject::connect(
+        worker, &QThread::started, worker, [&clock] { clock.start(); }, Qt::DirectConnection);
+    QObject::connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, qApp, [&received] { ++received; });
+    QObject::connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, qApp, [&received] { ++received; });
+    QSignalSpy destroyed(worker, &QObject::destroyed);
+    destroyed.wait(60000);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (received != expected)
+        std::fprintf(stderr, "expected %d records, got %d\n", expected, received);
+    return ms;
+}
+
+double timeReading(const QString& folder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 total = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.vrc")}, QDir::Files, QDir::Unsorted);
+    for (const QString& name : names) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().size();
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (total == 0)
+        std::fprintf(stderr, "nothing read\n");
+    return ms;
+}
+
+void report(const char* what, qint64 bytes, int mode, const QString& folder)
+{
+    timeReading(folder);
+    std::vector<double> listing;
+    std::vector<double> reading;
+    for (int i = 0; i < rounds; ++i) {
+        listing.push_back(timeListing(mode, folder, fileCount));
+        reading.push_back(timeReading(folder));
+    }
+    const double list = median(listing);
+    const double read = median(reading);
+    std::printf("%-34s %5d files, %8.1f KiB: list mode %8.2f ms, plain read %7.2f ms, ratio %5.1f\n", what,
+                fileCount, bytes / 1024.0, list, read, list / read);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    initTillvaneResources();
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(silent);
+    currentLanguage = QStringLiteral("UK");
+    registerFileInfoMetaTypes();
+
+    QTemporaryDir stick;
+    const QString updates = stick.filePath(QStringLiteral("sprayer/version"));
+    const QString configurations = stick.filePath(QStringLiteral("sprayer/"));
+    QDir().mkpath(updates);
+
+    // Update files of 16 KiB, configurations with 150 parameter records (about 3.4 KiB).
+    qint64 updateBytes = 0;
+    qint64 configurationBytes = 0;
+    vrcFixture::updateFields update;
+    update.size = 16 * 1024;
+    vrcFixture::configurationFields configuration;
+    for (int r = 0; r < 150; ++r)
+        configuration.records << vrcFixture::parameterRecord(r == 149 ? 50 : r + 100, 3, 2, r * 13);
+    for (int i = 0; i < fileCount; ++i) {
+        update.periphIndex = i % 20;
+        update.versionValue = 1000 + i;
+        const QByteArray updateFile = vrcFixture::updateFile(update);
+        configuration.serialValue = i;
+        const QByteArray configurationFile = vrcFixture::configurationFile(configuration);
+        QFile u(updates + QStringLiteral("/update%1.vrc").arg(i));
+        QFile c(configurations + QStringLiteral("configuration%1.vrc").arg(i));
+        if (!u.open(QIODevice::WriteOnly) || !c.open(QIODevice::WriteOnly))
+            return 1;
+        updateBytes += u.write(updateFile);
+        configurationBytes += c.write(configurationFile);
+    }
+
+    std::printf("median of %d rounds, warm page cache\n", rounds);
+    report("Mode_ListUpdate (update files)", updateBytes, handleVrcFile_Thread::Mode_ListUpdate, updates);
+    report("Mode_ListConfiguration (configs)", configurationBytes,
+           handleVrcFile_Thread::Mode_ListConfiguration, configurations);
+    return 0;
+}
