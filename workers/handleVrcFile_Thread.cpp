@@ -74,13 +74,15 @@ QString withDecimalPlaces(qint64 value, int places)
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-// folder + separator + the file name of filePath, without doubling a separator the folder ends with.
+// The stick's configuration folder comes with its final "/", the update folder without.
+QString joined(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 QString inFolder(const QString& folder, const QString& filePath)
 {
-    const QString name = QFileInfo(filePath).fileName();
-    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator()))
-        return folder + name;
-    return folder + QDir::separator() + name;
+    return joined(folder, QFileInfo(filePath).fileName());
 }
 
 configurationFileInfoStruct newSolvikConfiguration()
@@ -145,7 +147,7 @@ void handleVrcFile_Thread::listUpdateFolder()
     const QStringList names = folder.entryList(
         {QStringLiteral("*.vrc")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names)
-        getVersionInfoFromVrc(path + QLatin1Char('/') + name);
+        getVersionInfoFromVrc(joined(path, name));
 }
 
 void handleVrcFile_Thread::listConfigurationFolder()
@@ -155,7 +157,7 @@ void handleVrcFile_Thread::listConfigurationFolder()
                              QDir::AllEntries | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         configurationFileInfoStruct info = newSolvikConfiguration();
-        info.configurationFilePath = path + name;
+        info.configurationFilePath = joined(path, name);
         if (getConfigurationInfo(info, info.configurationFilePath, true))
             Q_EMIT vrcConfigurationInfo(info, false);
         else
