@@ -1,0 +1,180 @@
+#include "drives/UsbStickWidget.h"
+
+#include "drives/usbDriveInfoStruct.h"
+#include "drives/usbMemoryWidget.h"
+#include "drives/usbStickNameEdit.h"
+#include "platform/volumeService.h"
+#include "widgets/circleButtonContainer.h"
+#include "widgets/customQGraphicsView.h"
+#include "widgets/graphicsCircleButton.h"
+#include "widgets/waitItemContainer.h"
+
+#include "support/mediaRootFixture.h"
+#include "support/testFolders.h"
+#include "support/testMain.h"
+
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPointer>
+#include <QStorageInfo>
+
+class TestUsbStickWidget : public QObject
+{
+    Q_OBJECT
+private:
+    // The card lives in a manager-sized parent, as in the program.
+    struct cardHost
+    {
+        QWidget window;
+        UsbStickWidget* card;
+        cardHost()
+        {
+            window.resize(880, 650);
+            card = new UsbStickWidget(0, 0, &window);
+            window.show();
+        }
+    };
+
+private Q_SLOTS:
+    void cleanup() { selectedUsbDrivePath.clear(); }
+
+    void formatsTypedNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("colon and slash") << "my stick: 2021/05"
+                                         << "MY STICK 20";
+        QTest::newRow("collapsed first") << "a / b"
+                                         << "A  B";
+        QTest::newRow("brackets") << "plans [A]"
+                                  << "PLANS A";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("eleven at most") << "ABCDEFGHIJKLMN"
+                                        << "ABCDEFGHIJK";
+        QTest::newRow("all fifteen") << "a*?.,;:/\\|+=<>[]b"
+                                     << "AB";
+        QTest::newRow("tabs and line feeds") << "\tx\n\ny "
+                                             << "X Y";
+    }
+    void formatsTypedNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, label);
+        QCOMPARE(UsbStickWidget::formatVolumeName(typed), label);
+    }
+
+    void layoutAndTexts()
+    {
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.addStick(QStringLiteral("FIELDS"));
+        cardHost host;
+        UsbStickWidget* card = host.card;
+        QCOMPARE(card->geometry(), QRect(0, 0, 880, 75));
+        QCOMPARE(card->memoryWidget()->geometry(), QRect(20, 10, 400, 50));
+        QCOMPARE(card->nameEdit()->geometry(), QRect(470, 35, 160, 20));
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("FIELDS"));
+        QCOMPARE(card->nameEdit()->styleSheet(), card->nameEdit()->offStyleSheet());
+        QVERIFY(!card->nameEdit()->hasFocus());
+        auto* caption = card->findChild<QLabel*>();
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("Removable media name"));
+        QCOMPARE(caption->geometry(), QRect(470, 15, 200, 20));
+        QCOMPARE(card->ejectButtonContainer()->geometry(), QRect(800, 0, 80, 75));
+        QVERIFY(card->memoryWidget()->getSpaceText().contains(QStringLiteral(" free on ")));
+
+        // Clicking into the editor gives the white look; Return brings the flat one back.
+        QTest::mouseClick(card->nameEdit(), Qt::LeftButton);
+        QCOMPARE(card->nameEdit()->styleSheet(), card->nameEdit()->onStyleSheet());
+        QVERIFY(card->nameEdit()->onStyleSheet() != card->nameEdit()->offStyleSheet());
+        QTest::keyClick(card->nameEdit(), Qt::Key_Return);
+        QCOMPARE(card->nameEdit()->styleSheet(), card->nameEdit()->offStyleSheet());
+        // A folder cannot take a label: the editor keeps what was typed, the name stays.
+        QCOMPARE(selectedUsbDriveName, QString());
+    }
+
+    void unreadableLabel()
+    {
+        selectedUsbDrivePath = QStringLiteral("/no/such/stick/");
+        cardHost host;
+        QCOMPARE(host.card->getVolumeName(), QStringLiteral("Disque amovible"));
+        QCOMPARE(host.card->nameEdit()->text(), QStringLiteral("Disque amovible"));
+    }
+
+    void waitIndicator()
+    {
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.addStick(QStringLiteral("S"));
+        cardHost host;
+        UsbStickWidget* card = host.card;
+        card->showWaitIndicator(false); // nothing to remove
+        QVERIFY(!card->waitContainer());
+        card->showWaitIndicator(true);
+        QPointer<waitItemContainer> first = card->waitContainer();
+        QVERIFY(first);
+        QCOMPARE(first->geometry(), QRect(12, 2, 60, 60));
+        QVERIFY(card->memoryWidget()->isBusy());
+        card->showWaitIndicator(true);
+        QCOMPARE(card->waitContainer(), first.data());
+        QCOMPARE(card->findChildren<waitItemContainer*>().size(), 1);
+        card->showWaitIndicator(false);
+        QVERIFY(first.isNull());
+        QVERIFY(!card->waitContainer());
+        QVERIFY(!card->memoryWidget()->isBusy());
+    }
+
+    void ejectButtonClicks()
+    {
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.addStick(QStringLiteral("S"));
+        cardHost host;
+        QSignalSpy eject(host.card, &UsbStickWidget::ejectUsbDeviceAndLeave);
+        customQGraphicsView* view = host.card->ejectButtonContainer()->getView();
+        graphicsCircleButton* button = host.card->ejectButtonContainer()->getButton();
+        const QPoint centre = view->mapFromScene(button->mapToScene(button->boundingRect().center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(eject.count(), 1);
+        QCOMPARE(eject.first().first().toBool(), false);
+    }
+
+    // A real FAT volume: the typed name is formatted, set and read back; a full stick shows the
+    // full-drive gauge once the space is read again.
+    void fatStick()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("OLDNAME"), 8192);
+        if (selectedUsbDrivePath.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        cardHost host;
+        UsbStickWidget* card = host.card;
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("OLDNAME"));
+        QCOMPARE(card->memoryWidget()->getGaugePicturePath(),
+                 QStringLiteral(":/images/usbItemGraphBack.bmp"));
+
+        card->nameEdit()->setText(QStringLiteral("my stick: 2021/05"));
+        QTest::keyClick(card->nameEdit(), Qt::Key_Return);
+        QCOMPARE(selectedUsbDriveName, QStringLiteral("MY STICK 20"));
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("MY STICK 20"));
+        QCOMPARE(card->getVolumeName(), QStringLiteral("MY STICK 20"));
+
+        const int freeBefore = selectedUsbDriveAvailableSpace_MB;
+        QVERIFY(selectedUsbDriveTotalSpace_MB > 0);
+        const qint64 fill = QStorageInfo(selectedUsbDrivePath).bytesAvailable() - 256 * 1024;
+        QVERIFY(testFolders::writeFile(selectedUsbDrivePath + "filler.bin", QByteArray(int(fill), 'x')));
+        card->updateFreeSpace();
+        QVERIFY2(selectedUsbDriveAvailableSpace_MB < freeBefore,
+                 qPrintable(QStringLiteral("%1 of %2 MB free, %3 before")
+                                .arg(selectedUsbDriveAvailableSpace_MB)
+                                .arg(selectedUsbDriveTotalSpace_MB)
+                                .arg(freeBefore)));
+        QVERIFY(card->memoryWidget()->getFreeRatio() < 0.1);
+        QCOMPARE(card->memoryWidget()->getGaugePicturePath(),
+                 QStringLiteral(":/images/usbItemGraphBackFull.bmp"));
+    }
+};
+
+TILLVANE_TEST_MAIN(TestUsbStickWidget)
+#include "TestUsbStickWidget.moc"
