@@ -1,39 +1,201 @@
 #pragma once
 
 #include "app/XML_Thread.h"
+#include "workers/configurationFileInfoStruct.h"
+#include "workers/qmfFileInfoStruct.h"
+#include "workers/updateFileInfoStruct.h"
 
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QList>
 #include <QPalette>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 
+class QFileSystemWatcher;
+class QFrame;
+class QGraphicsBlurEffect;
+class QLabel;
+class QMimeData;
 class QPropertyAnimation;
+class QTimer;
+class UsbStickWidget;
+class customListView;
+class customTabWidget;
+class doubleCircleButtonsContainer;
+class ejectUsbDialog;
+class fileAddedIndicator;
+class multiButtonContainer;
 
-// The file manager over the chosen stick. This first form has its window only; its content
-// follows with the stick card and the tabs.
+// The file manager over the chosen stick: the stick card, five tabs of files and the action
+// buttons that follow the selection.
 class usbManagerWidget : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
 public:
+    enum Tab
+    {
+        ConfigurationTab = 0,
+        UpdateTab,
+        QmfTab,
+        ShpTab,
+        LocalizedSprayingTab,
+        TabCount
+    };
+
     explicit usbManagerWidget(QWidget* parent = nullptr);
     ~usbManagerWidget() override;
 
     qreal getPosY() const { return posY; }
     void setPosY(qreal value);
 
+    // Tab caption with its file count: "|" breaks the line, "#" takes the count.
+    QString buildTabCaption(const QString& caption, int count);
+    void updateTabCaption(int tabIndex);
+    void updateActionButtons();
+    void highlightTab(int tabIndex);
+
+    // Completes a job collection's record from its file name.
+    static void getQmfInfoFromFileName(qmfFileInfoStruct& info);
+
+    void addConfigurationInfoLine(const configurationFileInfoStruct& info, bool isNew);
+    void addUpdateInfoLine(const updateFileInfoStruct& info, bool isNew);
+    void addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew);
+    void addDoseModulationInfoLine(const QFileInfo& shpFile, bool isNew);
+    void addLocalizedSprayingInfoLine(const QFileInfo& shpFile, bool isNew);
+    void updateLicFileLabel();
+
+    // Read access for the screens' tests.
+    customTabWidget* tabs() const { return tabWidget; }
+    customListView* listView(int tabIndex) const;
+    UsbStickWidget* stickWidget() const { return usbStickWidget; }
+    multiButtonContainer* addDeleteButton() const { return addDeleteButtonContainer; }
+    doubleCircleButtonsContainer* renameSendButtons() const { return renameSendButtonContainer; }
+    QLabel* licenceLabel() const { return licFileLabel; }
+    fileAddedIndicator* tabIndicator(int tabIndex) const { return fileAddedIndicatorList.value(tabIndex); }
+    int selectedIndex(int tabIndex) const;
+    int recordCount(int tabIndex) const;
+    const QList<configurationFileInfoStruct>& configurationRecords() const
+    {
+        return configurationFileInfoList;
+    }
+    const QList<updateFileInfoStruct>& updateRecords() const { return updateFileInfoList; }
+    const QList<qmfFileInfoStruct>& qmfRecords() const { return qmfFileInfoList; }
+    QFileSystemWatcher* watcher() const { return systemWatcher; }
+
 Q_SIGNALS:
     void displaySelectUsbWidget();
+    void display_EditButton();
+    void display_sendQmfButton();
+    void hide_bothButtons();
+    void forceHoverLeave(QObject* dialog);
+
+public Q_SLOTS:
+    void handleTabChanged(int index);
+    void handleConfigurationSelectionChanged(int index);
+    void handleUpdateSelectionChanged(int index);
+    void handleQmfSelectionChanged(int index);
+    void handleShpSelectionChanged(int index);
+    void handleLocalizedSprayingSelectionChanged(int index);
+    void handleCancelAllSelection();
+
+    void addNewVrcUpdateInfo(const updateFileInfoStruct& info, bool isNew);
+    void addNewVrcConfigurationInfo(const configurationFileInfoStruct& info, bool isNew);
+    void addNewQmfFileDone(const qmfFileInfoStruct& info);
+
+    void addFileToSystemWatcher(const QString& path);
+
+    // Reactions that the add, watch, delete, rename, eject and upload paths fill in.
+    void startDragDropEnterAnim(int side);
+    void startDragDropLeaveAnim();
+    void handleDropData(const QMimeData* data);
+    void displaySelectFileDialog();
+    void deleteButtonPressed();
+    void editConfigurationName();
+    void openTransfertQmfFileWindow();
+    void prepareEjectAndLeave(bool leave);
+    void processDirectoryChanged();
+    void displayDirectoryChange(const QString& path);
+    void displayFileChange(const QString& path);
 
 private:
+    void createUsbFileView();
+    void applyDropShadow(QWidget* widget);
+    void selectRow(int tabIndex, int index);
+    QList<customListView*> listViews() const;
+
+    void listVrcConfigurationFile();
+    void listVrcUpdateFile();
+    void listQcfFile();
+    void listQufFile();
+    void listQmfFiles();
+    void listDoseModulationFiles();
+    void listLocalizedSprayingFiles();
+    void listLicFiles();
+    QList<QFileInfo> completeShapeSets(const QString& folder, QDir::Filters filters);
+
     XML_Thread xmlData;
     int windowWidth;
     int windowHeight;
     qreal posY;
     QPropertyAnimation* posYAnimation;
+    QList<configurationFileInfoStruct> configurationFileInfoList;
+    QList<updateFileInfoStruct> updateFileInfoList;
+    QList<qmfFileInfoStruct> qmfFileInfoList;
+    QList<QFileInfo> licFileInfoList;
+    QList<QFileInfo> shpFileInfoList;
+    QList<QFileInfo> localizedSprayingFileInfoList;
+    int dragSide;
+    customListView* configurationListView;
+    customListView* updateListView;
+    customListView* qmfListView;
+    customListView* shpListView;
+    customListView* localizedSprayingListView;
+    int selectedConfigurationIndex;
+    int selectedUpdateIndex;
+    int selectedQmfIndex;
+    int selectedShpIndex;
+    int selectedLocalizedSprayingIndex;
+    QString vrcUpdateDirName;
+    QString gpsOutDirName;
+    QString restoreDirName;
+    QString configurationDirName;
+    QString doseModulationDirName;
+    QString localizedSprayingDirName;
+    QDir vrcUpdateDir;
+    QDir gpsOutDir;
+    QDir restoreDir;
+    QDir configurationDir;
+    QDir rootDir;
+    QDir doseModulationDir;
+    QDir localizedSprayingDir;
+    UsbStickWidget* usbStickWidget;
+    QFrame* separatorLine;
+    QGraphicsBlurEffect* separatorBlur;
+    QLabel* licFileLabel;
+    multiButtonContainer* addDeleteButtonContainer;
+    doubleCircleButtonsContainer* renameSendButtonContainer;
+    QString labelStyleSheet;
+    QFileSystemWatcher* systemWatcher;
+    QStringList watchedDirectories;
+    QTimer* directoryChangeTimer;
+    QString lastChangedDirectory;
     QRect dropZoneRect;
     QFont dropMessageFont;
     QString dropMessage;
+    bool leaveAppAfterEject;
+    bool ejecting;
+    ejectUsbDialog* ejectDialog;
     QPalette dropZonePalette;
     QColor dropZoneColour;
+    bool justRenamed;
+    customTabWidget* tabWidget;
+    QGraphicsBlurEffect* managerBlur;
+    QList<fileAddedIndicator*> fileAddedIndicatorList;
+    QList<QObject*> copyThreadList;
+    QObject* pendingQufThread;
 };

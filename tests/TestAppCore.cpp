@@ -1,5 +1,6 @@
 #include "app/appCore.h"
 
+#include "drives/usbDriveInfoStruct.h"
 #include "drives/usbDriveSelectWidget.h"
 #include "manager/usbManagerWidget.h"
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     {
         qputenv("TILLVANE_MEDIA_ROOTS", mediaRoot.path().toUtf8());
         QVERIFY(QDir().mkpath(mediaRoot.filePath("STICK")));
+        // The manager works on the picked stick; the tests ask for the switch without a pick.
+        selectedUsbDrivePath = mediaRoot.filePath("STICK") + "/";
     }
 
     void fadesIn()
