@@ -6,9 +6,11 @@
 #include "app/globals.h"
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
+#include "workers/handleVrcFile_Thread.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLocale>
@@ -78,6 +80,16 @@ void applyApplicationFont(QApplication& app)
     QApplication::setFont(font);
 }
 
+void waitForWorkers(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (handleVrcFile_Thread::liveCount() > 0 && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 int runTillvaneUsbManager(int argc, char** argv)
 {
     initTillvaneResources();
@@ -117,6 +129,7 @@ int runTillvaneUsbManager(int argc, char** argv)
         });
     }
     const int result = app.exec();
+    waitForWorkers(5000);
 
     if (tempFolder::isSafeToUse(tillvaneTempPath))
         tempDir.clean();

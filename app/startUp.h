@@ -14,4 +14,8 @@ void applyApplicationStyleSheet(QApplication& app,
                                 const QString& resourcePath = QStringLiteral(":/css/style.css"));
 void applyApplicationFont(QApplication& app);
 
+// The file workers have no parent: those still reading a stick are let finish before the
+// application goes, so that no thread outlives it.
+void waitForWorkers(int timeoutMs);
+
 int runTillvaneUsbManager(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "drives/usbDriveSelectWidget.h"
 #include "manager/usbManagerWidget.h"
+#include "workers/handleVrcFile_Thread.h"
 
 #include "support/testMain.h"
 
@@ -26,6 +27,12 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        waitForWorkers(5000);
+        QCOMPARE(handleVrcFile_Thread::liveCount(), 0);
+    }
+
     void initTestCase()
     {
         qputenv("TILLVANE_MEDIA_ROOTS", mediaRoot.path().toUtf8());

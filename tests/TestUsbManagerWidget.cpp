@@ -9,6 +9,7 @@
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/graphicsMultiButton.h"
 #include "widgets/multiButtonContainer.h"
+#include "workers/handleVrcFile_Thread.h"
 
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        waitForWorkers(5000);
+        QCOMPARE(handleVrcFile_Thread::liveCount(), 0);
         media.reset();
         selectedUsbDrivePath.clear();
     }

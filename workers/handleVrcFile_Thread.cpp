@@ -12,6 +12,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <atomic>
+
 #include <algorithm>
 #include <array>
 
@@ -99,12 +101,20 @@ void copyOrLog(const QString& source, const QString& target)
         qDebug() << " Unknown error > Cannot Copy " << source << " to " << target;
 }
 
+std::atomic<int> liveWorkers{0};
+
 } // namespace
+
+int handleVrcFile_Thread::liveCount()
+{
+    return liveWorkers.load();
+}
 
 handleVrcFile_Thread::handleVrcFile_Thread(int jobMode, QString jobPath, QObject* parent)
     : QThread(parent), mode(jobMode), rotationCount(vrcConstants::startRotation), path(std::move(jobPath)),
       updateFolder(myVrcUpdateDirPath), configurationFolder(configuration_globalPath)
 {
+    ++liveWorkers;
     qDebug() << " \n handleVrcFile_Thread::handleVrcFile_Thread() | CONSTRUCTOR | mode :" << mode
              << "path :" << path;
     for (const char* code : vrcConstants::periphCodes)
@@ -117,6 +127,7 @@ handleVrcFile_Thread::handleVrcFile_Thread(int jobMode, QString jobPath, QObject
 
 handleVrcFile_Thread::~handleVrcFile_Thread()
 {
+    --liveWorkers;
     qDebug() << " \n handleVrcFile_Thread::~handleVrcFile_Thread() | DESTRUCTOR | mode :" << mode;
 }
 

@@ -31,6 +31,9 @@ public:
     handleVrcFile_Thread(int mode, QString path, QObject* parent = nullptr);
     ~handleVrcFile_Thread() override;
 
+    // Workers that exist (waiting to start, running, or finished and not yet deleted).
+    static int liveCount();
+
     // The readers. run() calls them on the worker's thread; they are public so that tests and
     // the fuzz target can drive them directly on a worker that is never started.
     bool getVersionInfoFromVrc(const QString& filePath);
