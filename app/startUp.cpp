@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
@@ -101,6 +102,7 @@ int runTillvaneUsbManager(int argc, char** argv)
     recordScreenSize();
     applyApplicationStyleSheet(app);
     applyApplicationFont(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/appIcon.png")));
 
     singleInstanceGuard guard(QStringLiteral("fr.tillvane.tillvaneUsbManager"));
     if (guard.anotherInstanceRuns()) {

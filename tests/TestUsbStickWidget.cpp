@@ -154,11 +154,18 @@ private Q_SLOTS:
         QCOMPARE(card->memoryWidget()->getGaugePicturePath(),
                  QStringLiteral(":/images/usbItemGraphBack.bmp"));
 
-        card->nameEdit()->setText(QStringLiteral("my stick: 2021/05"));
-        QTest::keyClick(card->nameEdit(), Qt::Key_Return);
-        QCOMPARE(selectedUsbDriveName, QStringLiteral("MY STICK 20"));
-        QCOMPARE(card->nameEdit()->text(), QStringLiteral("MY STICK 20"));
-        QCOMPARE(card->getVolumeName(), QStringLiteral("MY STICK 20"));
+        const QList<QPair<QString, QString>> names{{"my stick: 2021/05", "MY STICK 20"},
+                                                   {"a / b", "A  B"},
+                                                   {"plans [A]", "PLANS A"},
+                                                   {"ABCDEFGHIJKLMN", "ABCDEFGHIJK"},
+                                                   {"   ", ""}};
+        for (const auto& [typed, label] : names) {
+            card->nameEdit()->setText(typed);
+            QTest::keyClick(card->nameEdit(), Qt::Key_Return);
+            QCOMPARE(selectedUsbDriveName, label);
+            QCOMPARE(card->nameEdit()->text(), label);
+            QCOMPARE(card->getVolumeName(), label);
+        }
 
         const int freeBefore = selectedUsbDriveAvailableSpace_MB;
         QVERIFY(selectedUsbDriveTotalSpace_MB > 0);
