@@ -8,16 +8,12 @@
 
 graphicsCircleButton::graphicsCircleButton(QString iconPath, QColor colour, QString captionText, QRect rect,
                                            QGraphicsItem* parent)
-    : QGraphicsWidget(parent), pressed(false), hover(false), buttonRect(rect), buttonColour(colour),
-      icon(iconPath), caption(std::move(captionText)), captionFont(paintedControlFont(30)),
+    : graphicsRoundButton(rect, parent), buttonColour(colour), icon(iconPath),
+      caption(std::move(captionText)), captionFont(paintedControlFont(30)),
       // The eject button sits at the top of the stick card: its caption goes below the disc.
       captionBelow(iconPath.contains(QStringLiteral("EjectUsb.png")))
 {
     const int w = buttonRect.width();
-    const int h = buttonRect.height();
-    bounds = QRectF(int(-w / 2.0), int(-h / 2.0), w, h);
-    shapePath.addRect(bounds);
-
     const int radius = (w - 10) / 2;
     buttonPath.addEllipse(QPointF(0, 0), radius, radius);
 
@@ -27,8 +23,6 @@ graphicsCircleButton::graphicsCircleButton(QString iconPath, QColor colour, QStr
     shadowGradient.setColorAt(0, QColor(0, 0, 0, 255));
     shadowGradient.setColorAt(0.4, QColor(0, 0, 0, 255));
     shadowGradient.setColorAt(1, QColor(0, 0, 0, 0));
-
-    setAcceptHoverEvents(true);
 }
 
 graphicsCircleButton::~graphicsCircleButton() = default;
@@ -83,60 +77,7 @@ void graphicsCircleButton::paint(QPainter* painter, const QStyleOptionGraphicsIt
     painter->restore();
 }
 
-QRectF graphicsCircleButton::boundingRect() const
+void graphicsCircleButton::emitReleased()
 {
-    return bounds;
-}
-
-QPainterPath graphicsCircleButton::shape() const
-{
-    return shapePath;
-}
-
-void graphicsCircleButton::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
-{
-    hover = false;
-    update();
-}
-
-void graphicsCircleButton::mousePressEvent(QGraphicsSceneMouseEvent*)
-{
-    pressed = true;
-    hover = false;
-    update();
-}
-
-void graphicsCircleButton::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (pressed && !bounds.contains(event->pos())) {
-        pressed = false;
-        hover = false;
-        update();
-    }
-}
-
-void graphicsCircleButton::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
-{
-    if (!pressed)
-        return;
-    pressed = false;
-    hover = false;
-    update();
-
-    // A receiver may delete the button's container while the signal runs.
-    const QPointer<graphicsCircleButton> alive(this);
     Q_EMIT released();
-    if (alive)
-        setAcceptHoverEvents(false);
-}
-
-void graphicsCircleButton::hoverEnterEvent(QGraphicsSceneHoverEvent*)
-{
-    hover = true;
-    update();
-}
-
-void graphicsCircleButton::forceHoverLeave(QObject*)
-{
-    setAcceptHoverEvents(true);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widgets/graphicsRoundButton.h"
 #include <QColor>
 #include <QFont>
-#include <QGraphicsWidget>
+
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
@@ -11,7 +12,7 @@
 
 // A round button with a picture on a coloured disc (eject, rename, send). Its caption shows
 // while the pointer rests on it: above the disc, or below it for the eject picture.
-class graphicsCircleButton : public QGraphicsWidget
+class graphicsCircleButton : public graphicsRoundButton
 {
     Q_OBJECT
 public:
@@ -19,32 +20,17 @@ public:
                          QGraphicsItem* parent = nullptr);
     ~graphicsCircleButton() override;
 
-    bool isHovered() const { return hover; }
-    bool isPressed() const { return pressed; }
     bool isCaptionBelow() const { return captionBelow; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget = nullptr) override;
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
 
 Q_SIGNALS:
     void released();
 
-public Q_SLOTS:
-    // Hover is ignored after a click until the dialog that the click opened has gone.
-    void forceHoverLeave(QObject* unused);
-
 protected:
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void emitReleased() override;
 
 private:
-    bool pressed;
-    bool hover;
-    QRect buttonRect;
     QPainterPath buttonPath;
     QPainterPath shadowPath;
     QRadialGradient shadowGradient;
@@ -53,6 +39,4 @@ private:
     QString caption;
     QFont captionFont;
     bool captionBelow;
-    QRectF bounds;
-    QPainterPath shapePath;
 };

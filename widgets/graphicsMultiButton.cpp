@@ -22,17 +22,14 @@ QColor colourForValue(qreal v, int alpha)
 } // namespace
 
 graphicsMultiButton::graphicsMultiButton(QStringList captionTexts, QRect rect, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), rotateValue(0),
-      rotateAnimation(new QPropertyAnimation(this, "rotateButton", this)), pressed(false), buttonRect(rect),
-      state(1), hover(false), captions(std::move(captionTexts)), captionFont(paintedControlFont(50))
+    : graphicsRoundButton(rect, parent), rotateValue(0),
+      rotateAnimation(new QPropertyAnimation(this, "rotateButton", this)), state(1),
+      captions(std::move(captionTexts)), captionFont(paintedControlFont(50))
 {
     rotateAnimation->setDuration(300);
     rotateAnimation->setEasingCurve(QEasingCurve::OutQuint);
 
     const int w = buttonRect.width();
-    const int h = buttonRect.height();
-    bounds = QRectF(int(-w / 2.0), int(-h / 2.0), w, h);
-    shapePath.addRect(bounds);
 
     const int radius = (w - 10) / 2;
     buttonPath.addEllipse(QPointF(0, 0), radius, radius);
@@ -49,8 +46,6 @@ graphicsMultiButton::graphicsMultiButton(QStringList captionTexts, QRect rect, Q
                           QPointF(-10, -1), QPointF(-1, -1), QPointF(-1, -10)});
     plusPath.addPolygon(plus);
     plusPath.closeSubpath();
-
-    setAcceptHoverEvents(true);
 }
 
 graphicsMultiButton::~graphicsMultiButton() = default;
@@ -118,63 +113,10 @@ void graphicsMultiButton::paint(QPainter* painter, const QStyleOptionGraphicsIte
     painter->restore();
 }
 
-QRectF graphicsMultiButton::boundingRect() const
+void graphicsMultiButton::emitReleased()
 {
-    return bounds;
-}
-
-QPainterPath graphicsMultiButton::shape() const
-{
-    return shapePath;
-}
-
-void graphicsMultiButton::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
-{
-    hover = false;
-    update();
-}
-
-void graphicsMultiButton::mousePressEvent(QGraphicsSceneMouseEvent*)
-{
-    pressed = true;
-    hover = false;
-    update();
-}
-
-void graphicsMultiButton::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (pressed && !bounds.contains(event->pos())) {
-        pressed = false;
-        hover = false;
-        update();
-    }
-}
-
-void graphicsMultiButton::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
-{
-    if (!pressed)
-        return;
-    pressed = false;
-    hover = false;
-    update();
-
-    // A receiver may delete the button's container while the signal runs.
-    const QPointer<graphicsMultiButton> alive(this);
     if (state == 0)
         Q_EMIT released_State0();
     else
         Q_EMIT released_State1();
-    if (alive)
-        setAcceptHoverEvents(false);
-}
-
-void graphicsMultiButton::hoverEnterEvent(QGraphicsSceneHoverEvent*)
-{
-    hover = true;
-    update();
-}
-
-void graphicsMultiButton::forceHoverLeave(QObject*)
-{
-    setAcceptHoverEvents(true);
 }
