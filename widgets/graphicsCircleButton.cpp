@@ -33,19 +33,7 @@ void graphicsCircleButton::paint(QPainter* painter, const QStyleOptionGraphicsIt
     painter->setPen(Qt::NoPen);
     painter->setRenderHint(QPainter::Antialiasing, true);
 
-    int alpha = 255;
-    if (pressed) {
-        painter->setOpacity(0.5);
-        painter->setBrush(shadowGradient);
-        painter->drawPath(shadowPath);
-        painter->setOpacity(1);
-        painter->setBrush(Qt::white);
-        painter->drawPath(buttonPath);
-        alpha = 230;
-    } else {
-        painter->setBrush(shadowGradient);
-        painter->drawPath(shadowPath);
-    }
+    const int alpha = paintShadow(painter);
 
     QColor disc = buttonColour;
     disc.setAlpha(alpha);

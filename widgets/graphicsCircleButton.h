@@ -6,7 +6,6 @@
 
 #include <QPainterPath>
 #include <QPixmap>
-#include <QRadialGradient>
 #include <QRect>
 #include <QString>
 
@@ -31,9 +30,6 @@ protected:
     void emitReleased() override;
 
 private:
-    QPainterPath buttonPath;
-    QPainterPath shadowPath;
-    QRadialGradient shadowGradient;
     QColor buttonColour;
     QPixmap icon;
     QString caption;

@@ -73,19 +73,7 @@ void graphicsMultiButton::paint(QPainter* painter, const QStyleOptionGraphicsIte
     painter->setPen(Qt::NoPen);
     painter->setRenderHint(QPainter::Antialiasing, true);
 
-    int alpha = 255;
-    if (pressed) {
-        painter->setOpacity(0.5);
-        painter->setBrush(shadowGradient);
-        painter->drawPath(shadowPath);
-        painter->setOpacity(1);
-        painter->setBrush(Qt::white);
-        painter->drawPath(buttonPath);
-        alpha = 230;
-    } else {
-        painter->setBrush(shadowGradient);
-        painter->drawPath(shadowPath);
-    }
+    const int alpha = paintShadow(painter);
 
     painter->setBrush(colourForValue(rotateValue, alpha));
     painter->drawPath(buttonPath);

@@ -4,7 +4,6 @@
 #include <QFont>
 
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QRect>
 #include <QStringList>
 
@@ -40,10 +39,7 @@ protected:
 private:
     qreal rotateValue;
     QPropertyAnimation* rotateAnimation;
-    QPainterPath buttonPath;
     QPainterPath plusPath;
-    QPainterPath shadowPath;
-    QRadialGradient shadowGradient;
     int state;
     QStringList captions;
     QFont captionFont;

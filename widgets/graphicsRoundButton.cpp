@@ -1,6 +1,7 @@
 #include "widgets/graphicsRoundButton.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 graphicsRoundButton::graphicsRoundButton(QRect rect, QGraphicsItem* parent)
@@ -11,6 +12,22 @@ graphicsRoundButton::graphicsRoundButton(QRect rect, QGraphicsItem* parent)
     bounds = QRectF(int(-w / 2.0), int(-h / 2.0), w, h);
     shapePath.addRect(bounds);
     setAcceptHoverEvents(true);
+}
+
+int graphicsRoundButton::paintShadow(QPainter* painter) const
+{
+    if (!pressed) {
+        painter->setBrush(shadowGradient);
+        painter->drawPath(shadowPath);
+        return 255;
+    }
+    painter->setOpacity(0.5);
+    painter->setBrush(shadowGradient);
+    painter->drawPath(shadowPath);
+    painter->setOpacity(1);
+    painter->setBrush(Qt::white);
+    painter->drawPath(buttonPath);
+    return 230;
 }
 
 QRectF graphicsRoundButton::boundingRect() const

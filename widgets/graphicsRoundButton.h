@@ -2,6 +2,7 @@
 
 #include <QGraphicsWidget>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QRect>
 
 // What the two round buttons share: a bounding box centred on the item's origin, the press and
@@ -27,6 +28,10 @@ protected:
     // Emits the button's own release signal; the button may be deleted by its receivers.
     virtual void emitReleased() = 0;
 
+    // The soft shadow under the disc, and a white disc behind it while pressed; returns the
+    // alpha for the disc's colour.
+    int paintShadow(QPainter* painter) const;
+
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -35,6 +40,9 @@ protected:
 
     QRect buttonRect;
     QRectF bounds;
+    QPainterPath buttonPath;
+    QPainterPath shadowPath;
+    QRadialGradient shadowGradient;
     bool pressed;
     bool hover;
 
