@@ -345,19 +345,24 @@ void usbManagerWidget::updateTabCaption(int tabIndex)
                                           recordCount(tabIndex)));
 }
 
+std::array<int*, usbManagerWidget::TabCount> usbManagerWidget::selectionIndexes()
+{
+    return {&selectedConfigurationIndex, &selectedUpdateIndex, &selectedQmfIndex, &selectedShpIndex,
+            &selectedLocalizedSprayingIndex};
+}
+
 // One selection over the five tables: a second click on the selected row clears it.
 void usbManagerWidget::selectRow(int tabIndex, int index)
 {
-    int* indexes[TabCount] = {&selectedConfigurationIndex, &selectedUpdateIndex, &selectedQmfIndex,
-                              &selectedShpIndex, &selectedLocalizedSprayingIndex};
-    int& own = *indexes[tabIndex];
+    const std::array<int*, TabCount> indexes = selectionIndexes();
+    int& own = *indexes[size_t(tabIndex)];
     own = own == index ? -1 : index;
     const QList<customListView*> tables = listViews();
     for (int tab = 0; tab < TabCount; ++tab) {
-        if (tab == tabIndex || *indexes[tab] == -1)
+        if (tab == tabIndex || *indexes[size_t(tab)] == -1)
             continue;
         tables.at(tab)->clearSelection();
-        *indexes[tab] = -1;
+        *indexes[size_t(tab)] = -1;
     }
     updateActionButtons();
 }
@@ -389,14 +394,13 @@ void usbManagerWidget::handleLocalizedSprayingSelectionChanged(int index)
 
 void usbManagerWidget::handleCancelAllSelection()
 {
-    int* indexes[TabCount] = {&selectedConfigurationIndex, &selectedUpdateIndex, &selectedQmfIndex,
-                              &selectedShpIndex, &selectedLocalizedSprayingIndex};
+    const std::array<int*, TabCount> indexes = selectionIndexes();
     const QList<customListView*> tables = listViews();
     for (int tab = 0; tab < TabCount; ++tab) {
-        if (*indexes[tab] == -1)
+        if (*indexes[size_t(tab)] == -1)
             continue;
         tables.at(tab)->clearSelection();
-        *indexes[tab] = -1;
+        *indexes[size_t(tab)] = -1;
     }
     updateActionButtons();
 }

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+
 class QFileSystemWatcher;
 class QFrame;
 class QGraphicsBlurEffect;
@@ -126,6 +128,7 @@ private:
     void createUsbFileView();
     void applyDropShadow(QWidget* widget);
     void selectRow(int tabIndex, int index);
+    std::array<int*, TabCount> selectionIndexes();
     QList<customListView*> listViews() const;
 
     void listVrcConfigurationFile();
