@@ -3,6 +3,7 @@
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 using testFolders::writeFile;
@@ -66,6 +67,26 @@ private Q_SLOTS:
         QCustomDir(folder).clean();
         QVERIFY(!QFileInfo::exists(folder + "/plain.txt"));
         QVERIFY(QFileInfo::exists(folder + "/.hidden/inside.txt"));
+    }
+
+    // A file that cannot go stays with the folders above it; everything else goes.
+    void undeletableFileStays()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath("t");
+        const QString locked = folder + "/sub/locked.txt";
+        QVERIFY(writeFile(locked, "x"));
+        QVERIFY(writeFile(folder + "/sub/other.txt", "x"));
+        QVERIFY(writeFile(folder + "/loose.txt", "x"));
+        QVERIFY(writeFile(folder + "/empty/a.txt", "x"));
+        if (QProcess::execute("chattr", {"+i", locked}) != 0)
+            QSKIP("this file system cannot make a file immutable");
+        QCustomDir(folder).clean();
+        QProcess::execute("chattr", {"-i", locked});
+        QVERIFY(QFileInfo::exists(locked));
+        QVERIFY(!QFileInfo::exists(folder + "/sub/other.txt"));
+        QVERIFY(!QFileInfo::exists(folder + "/loose.txt"));
+        QVERIFY(!QFileInfo::exists(folder + "/empty"));
     }
 
     void missingFolderIsNoError()

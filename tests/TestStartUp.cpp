@@ -43,6 +43,7 @@ struct programRun
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "default.debug=true"); // the runs are followed through the debug lines
         env.insert("XDG_RUNTIME_DIR", runtimeDir);
         env.insert("TILLVANE_MEDIA_ROOTS", runtimeDir + "/none");
         for (const QString& entry : extraEnv)
@@ -171,6 +172,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!QFileInfo::exists(temp));
         run.process.terminate();
         QVERIFY(run.process.waitForFinished(10000));
+
+        // A file that cannot be deleted stays; start-up goes on all the same.
+        QTemporaryDir runtime3;
+        const QString temp3 = runtime3.path() + "/TillvaneTemp/";
+        QVERIFY(testFolders::writeFile(temp3 + "locked.bin", "x"));
+        QVERIFY(testFolders::writeFile(temp3 + "other.bin", "x"));
+        if (QProcess::execute("chattr", {"+i", temp3 + "locked.bin"}) == 0) {
+            programRun locked;
+            locked.start(runtime3.path());
+            QVERIFY(locked.waitForScreen());
+            QTRY_VERIFY(!QFileInfo::exists(temp3 + "other.bin"));
+            QVERIFY(QFileInfo::exists(temp3 + "locked.bin"));
+            locked.process.terminate();
+            QVERIFY(locked.process.waitForFinished(10000));
+            QProcess::execute("chattr", {"-i", temp3 + "locked.bin"});
+        }
 
         QTemporaryDir runtime2;
         const QString target = runtime2.path() + "/target";

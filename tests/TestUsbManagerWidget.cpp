@@ -271,6 +271,34 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(root + "localizedSpraying").isDir());
     }
 
+    // A read-only stick: the folders cannot be made, the listing shows what is there and
+    // nothing on the stick changes.
+    void readOnlyStick()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        const QString fatRoot =
+            media->mountFatStick(QStringLiteral("LOCKED"), QStringLiteral("LOCKED"), 4096);
+        if (fatRoot.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        QVERIFY(writeFile(fatRoot + "filesCollection_8001234_25122020_1530.qmf", "q"));
+        QVERIFY(writeFile(fatRoot + "KEY.LIC", "l"));
+        QVERIFY(media->remountFatStickReadOnly(QStringLiteral("LOCKED")));
+        const QStringList before =
+            QDir(fatRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+
+        root = fatRoot;
+        auto manager = openManager();
+        QCOMPARE(manager->recordCount(usbManagerWidget::QmfTab), 1);
+        QVERIFY(manager->licenceLabel());
+        QCOMPARE(QDir(fatRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), before);
+        QVERIFY(!QFileInfo::exists(fatRoot + "sprayer"));
+        QTest::qWait(300); // let the workers try the missing folders
+        QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 0);
+        QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 0);
+    }
+
     void geometryAndCard()
     {
         auto manager = openManager();

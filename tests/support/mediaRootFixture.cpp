@@ -121,3 +121,18 @@ QString mediaRootFixture::mountFatStick(const QString& name, const QString& labe
     mounted.append(mountPoint);
     return rootOf(name);
 }
+
+bool mediaRootFixture::remountFatStickReadOnly(const QString& name)
+{
+    const QString mountPoint = QDir::cleanPath(rootOf(name));
+    if (!mounted.contains(mountPoint) ||
+        !runTool(findTool(QStringLiteral("fusermount")), {QStringLiteral("-u"), mountPoint}))
+        return false;
+    mounted.removeAll(mountPoint);
+    if (!runTool(findTool(QStringLiteral("fusefat")),
+                 {QStringLiteral("-o"), QStringLiteral("ro"), imageOf(name), mountPoint}) ||
+        !isMountPoint(mountPoint))
+        return false;
+    mounted.append(mountPoint);
+    return true;
+}

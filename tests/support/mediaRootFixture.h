@@ -31,6 +31,8 @@ public:
     // fusefat as the stick <name>; returns the root, or empty on failure.
     QString mountFatStick(const QString& name, const QString& label, int kilobytes = 8192);
     QString imageOf(const QString& name) const;
+    // Mounts a FAT stick of mountFatStick again, read-only, with what was written to it.
+    bool remountFatStickReadOnly(const QString& name);
 
     // Debian keeps the file-system tools in sbin, which may be missing from PATH.
     static QString findTool(const QString& name);
