@@ -1,21 +1,12 @@
 #include "drives/usbStickNameEdit.h"
 
-#include <QDebug>
-#include <QFile>
+#include "app/styleSheetFile.h"
 
-namespace {
-QString readStyle(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-} // namespace
+#include <QDebug>
 
 usbStickNameEdit::usbStickNameEdit(const QString& text, QWidget* parent)
-    : QLineEdit(text, parent), onStyle(readStyle(QStringLiteral(":/css/QLineEdit_On.css"))),
-      offStyle(readStyle(QStringLiteral(":/css/QLineEdit_Off.css")))
+    : QLineEdit(text, parent), onStyle(readStyleSheet(QStringLiteral(":/css/QLineEdit_On.css"))),
+      offStyle(readStyleSheet(QStringLiteral(":/css/QLineEdit_Off.css")))
 {
     setStyleSheet(offStyle);
 }

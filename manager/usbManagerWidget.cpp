@@ -1,6 +1,7 @@
 #include "manager/usbManagerWidget.h"
 
 #include "app/globals.h"
+#include "app/styleSheetFile.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
@@ -13,7 +14,6 @@
 #include "workers/handleVrcFile_Thread.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
@@ -212,12 +212,7 @@ void usbManagerWidget::applyDropShadow(QWidget* widget)
 void usbManagerWidget::createUsbFileView()
 {
     qDebug() << " \n usbManagerWidget::createUsbFileView()";
-    QString tabStyle;
-    QFile styleFile(QStringLiteral(":/css/TabStyle.css"));
-    if (styleFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        tabStyle = QString::fromUtf8(styleFile.readAll());
-        styleFile.close();
-    }
+    const QString tabStyle = readStyleSheet(QStringLiteral(":/css/TabStyle.css"));
 
     tabWidget = new customTabWidget(this);
     QList<QWidget*> pages;

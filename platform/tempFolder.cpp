@@ -9,6 +9,16 @@
 
 namespace tempFolder {
 
+namespace {
+// lstat and mkdir want the folder itself, not "folder/".
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+} // namespace
+
 QString path()
 {
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -19,9 +29,7 @@ QString path()
 
 bool isSafeToUse(const QString& folderPath)
 {
-    QString p = folderPath;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
+    const QString p = withoutTrailingSlash(folderPath);
     struct stat st;
     if (lstat(QFile::encodeName(p).constData(), &st) != 0)
         return true;
@@ -36,9 +44,7 @@ bool ensure(const QString& folderPath)
 {
     if (!isSafeToUse(folderPath))
         return false;
-    QString p = folderPath;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
+    const QString p = withoutTrailingSlash(folderPath);
     if (QFileInfo(p).isDir())
         return true;
     if (mkdir(QFile::encodeName(p).constData(), 0700) != 0) {
