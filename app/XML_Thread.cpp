@@ -5,8 +5,12 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 QMutex catalogPathMutex;
@@ -16,14 +20,58 @@ QString& catalogPathStorage()
     return path;
 }
 
-QDomElement firstChildNamed(const QDomElement& parent, const QString& name)
+// A parsed catalogue: "Category/Tag/Language" to its text, as a walk from the top that takes the
+// first element of each name would find it.
+using catalogTexts = QHash<QString, QString>;
+
+std::shared_ptr<const catalogTexts> parseCatalog(QFile& file)
 {
-    if (name.isEmpty())
-        return {};
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (e.tagName() == name)
-            return e;
-    return {};
+    QDomDocument document;
+    // Parse errors are ignored: the lookup runs on whatever tree was built.
+    document.setContent(&file);
+    auto texts = std::make_shared<catalogTexts>();
+    QSet<QString> seen; // only the first element of a name is ever looked into
+    const auto firstOfName = [&seen](const QString& key) {
+        if (seen.contains(key))
+            return false;
+        seen.insert(key);
+        return true;
+    };
+    const QDomElement top = document.documentElement();
+    for (QDomElement category = top.firstChildElement(); !category.isNull();
+         category = category.nextSiblingElement()) {
+        if (!firstOfName(category.tagName()))
+            continue;
+        for (QDomElement text = category.firstChildElement(); !text.isNull();
+             text = text.nextSiblingElement()) {
+            const QString textKey = category.tagName() + QLatin1Char('/') + text.tagName();
+            if (!firstOfName(textKey))
+                continue;
+            for (QDomElement language = text.firstChildElement(); !language.isNull();
+                 language = language.nextSiblingElement()) {
+                const QString key = textKey + QLatin1Char('/') + language.tagName();
+                if (!texts->contains(key))
+                    texts->insert(key, language.text());
+            }
+        }
+    }
+    return texts;
+}
+
+// Each catalogue is parsed once per path; a file that cannot be opened is tried again next time.
+std::shared_ptr<const catalogTexts> catalogAt(const QString& path)
+{
+    static QMutex cacheMutex;
+    static QHash<QString, std::shared_ptr<const catalogTexts>> cache;
+    QMutexLocker lock(&cacheMutex);
+    if (const auto found = cache.constFind(path); found != cache.constEnd())
+        return found.value();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto texts = parseCatalog(file);
+    cache.insert(path, texts);
+    return texts;
 }
 } // namespace
 
@@ -58,21 +106,16 @@ QString XML_Thread::getUIText(const QString& request)
     const QString& category = parts.at(0);
     const QString& tag = parts.at(1);
 
-    QFile file(catalogPath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::shared_ptr<const catalogTexts> texts = catalogAt(catalogPath());
+    if (!texts) {
         qDebug() << "getUIText() from extraText / Could not open XML File extraText.xml";
         return QString();
     }
-    QDomDocument document;
-    // Parse errors are ignored: the lookup runs on whatever tree was built.
-    document.setContent(&file);
-    file.close();
-
-    const QDomElement categoryElement = firstChildNamed(document.documentElement(), category);
-    const QDomElement textElement = firstChildNamed(categoryElement, tag);
-    const QDomElement languageElement = firstChildNamed(textElement, currentLanguage);
-    if (!languageElement.isNull())
-        return languageElement.text();
+    if (!category.isEmpty() && !tag.isEmpty()) {
+        const auto found = texts->constFind(request + QLatin1Char('/') + currentLanguage);
+        if (found != texts->constEnd())
+            return found.value();
+    }
 
     qDebug() << "XML_Thread::getUIText() | Requested Text DOES NOT Exist in : / " << category << tag;
     return notFoundText();

@@ -4,7 +4,7 @@
 #include <QThread>
 
 // Accessor of the UI text catalogue. Never started as a thread: each owner keeps one as a member
-// and calls getUIText on its own thread. Nothing is cached, so accessors share no state.
+// and calls getUIText on its own thread. Each catalogue is parsed once and shared read-only.
 class XML_Thread : public QThread
 {
     Q_OBJECT

@@ -131,6 +131,18 @@ private Q_SLOTS:
         QCOMPARE(xml.getUIText("Commun/Yes"), XML_Thread::notFoundText());
         currentLanguage = QStringLiteral("FR");
         QCOMPARE(xml.getUIText("Commun/Yes"), QStringLiteral("Oui"));
+
+        // Only the first element of a name is looked into, as a walk of the tree finds it.
+        const QString doubled = dir.filePath("doubled.xml");
+        QVERIFY(testFolders::writeFile(doubled, "<textData><Commun><Yes><FR>Oui</FR><FR>Si</FR></Yes>"
+                                                "<Yes><UK>Yes</UK></Yes></Commun>"
+                                                "<Commun><No><FR>Non</FR></No></Commun></textData>"));
+        XML_Thread::setCatalogPath(doubled);
+        QCOMPARE(xml.getUIText("Commun/Yes"), QStringLiteral("Oui"));
+        QCOMPARE(xml.getUIText("Commun/No"), XML_Thread::notFoundText());
+        currentLanguage = QStringLiteral("UK");
+        QCOMPARE(xml.getUIText("Commun/Yes"), XML_Thread::notFoundText());
+        QCOMPARE(xml.getUIText("Commun/"), XML_Thread::notFoundText());
     }
 };
 
