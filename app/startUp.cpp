@@ -6,7 +6,7 @@
 #include "app/globals.h"
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
-#include "workers/handleVrcFile_Thread.h"
+#include "workers/fileWorkerThread.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -85,7 +85,7 @@ void waitForWorkers(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (handleVrcFile_Thread::liveCount() > 0 && timer.elapsed() < timeoutMs) {
+    while (fileWorkerThread::liveCount() > 0 && timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -281,6 +281,26 @@ bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool f
     return true;
 }
 
+bool openRegularFile(QFile& file, const QString& path, bool followLinks)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(encodeName(path).constData(), flags);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    // Reads of a regular file never wait; the flag only kept a FIFO from blocking the open.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+        ::close(fd);
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool removeFile(const QString& path)
 {
     return ::unlink(encodeName(path).constData()) == 0;

@@ -66,6 +66,9 @@ status fileStatus(const QString& path);
 // is refused unless followLinks is set. WriteOnly creates the file with mode 0644 (truncating an
 // existing one unless NewOnly is given, which fails on any existing name, dangling links included).
 bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool followLinks = false);
+// Opens a regular file for reading by its bytes. Anything else (a folder, a FIFO, a device) is
+// refused without blocking, which opening a FIFO would.
+bool openRegularFile(QFile& file, const QString& path, bool followLinks = false);
 
 bool removeFile(const QString& path);   // unlinks a file or a link, never a folder
 bool removeFolder(const QString& path); // an empty folder

@@ -1,11 +1,19 @@
+#include "drives/usbDriveInfoStruct.h"
+#include "platform/nativeFileSystem.h"
 #include "workers/fileInfoMetaTypes.h"
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"
 
+#include "support/byteNamedFiles.h"
+#include "support/fileReadGate.h"
+#include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
+#include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using testFolders::readFile;
 using testFolders::writeFile;
@@ -31,6 +39,29 @@ class TestCopyWorkers : public QObject
         return info;
     }
 
+    // A worker of either kind, wired as the copy queue wires it, counting its reports of success.
+    QThread* copyWorker(bool package, const QString& from, const QString& to, int& reported)
+    {
+        if (package) {
+            auto* worker = new handleCopyQuf_Thread(QFileInfo(from), to);
+            connect(worker, &handleCopyQuf_Thread::qufCopyDone, this, [&reported] { ++reported; });
+            return worker;
+        }
+        qmfFileInfoStruct info = jobCollection();
+        info.filePath = from;
+        auto* worker = new handleCopyQmf_Thread(info, to);
+        connect(worker, &handleCopyQmf_Thread::qmfCopyDone, this, [&reported] { ++reported; });
+        return worker;
+    }
+
+    static QByteArray pattern(int size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 13 % 251);
+        return bytes;
+    }
+
     // Deferred deletion needs the event loop, which runs only inside wait().
     static bool runToTheEnd(QThread* worker)
     {
@@ -52,9 +83,12 @@ private Q_SLOTS:
 
     void init()
     {
-        QDir(stick).removeRecursively();
+        byteNamedFiles::removeContent(stick);
         QVERIFY(QDir().mkpath(stick));
+        selectedUsbDrivePath = stick;
     }
+
+    void cleanup() { selectedUsbDrivePath.clear(); }
 
     void qmfCopyUnderFreeName_data()
     {
@@ -132,6 +166,145 @@ private Q_SLOTS:
 
         QCOMPARE(QDir(stick).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep.qmf"});
         QCOMPARE(readFile(stick + "keep.qmf"), QByteArray("already there"));
+    }
+
+    // Names that are not UTF-8 are copied and made free by their bytes.
+    void qmfByBytes()
+    {
+        const QString latin1 = root.path() + nativeFileSystem::decodeName("/pc/\xe9t\xe9.qmf");
+        QVERIFY(byteNamedFiles::writeFile(latin1, "summer jobs"));
+        const QString wished = stick + nativeFileSystem::decodeName("\xe9t\xe9.qmf");
+        QVERIFY(byteNamedFiles::writeFile(wished, "already there"));
+        qmfFileInfoStruct info = jobCollection();
+        info.filePath = latin1;
+        auto* worker = new handleCopyQmf_Thread(info, wished);
+        QList<qmfFileInfoStruct> done;
+        connect(worker, &handleCopyQmf_Thread::qmfCopyDone, this,
+                [&](const qmfFileInfoStruct& copy) { done << copy; });
+        QVERIFY(runToTheEnd(worker));
+        QCOMPARE(done.size(), 1);
+        const QString copy = nativeFileSystem::decodeName("\xe9t\xe9(2).qmf");
+        QCOMPARE(done.first().fileName, copy);
+        QCOMPARE(done.first().filePath, stick + copy);
+        QCOMPARE(byteNamedFiles::readFile(stick + copy), QByteArray("summer jobs"));
+        QCOMPARE(byteNamedFiles::readFile(wished), QByteArray("already there"));
+        nativeFileSystem::removeFile(latin1);
+    }
+
+    // A copy that fails part-way on a full FAT stick reports nothing and leaves nothing behind.
+    void fullStick_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::newRow("job collection") << false;
+        QTest::newRow("update package") << true;
+    }
+    void fullStick()
+    {
+        QFETCH(bool, package);
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        const QString fat = media.mountFatStick(QStringLiteral("FULL"), QStringLiteral("FULL"), 1024);
+        if (fat.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        selectedUsbDrivePath = fat;
+        QVERIFY(testFolders::writeFile(fat + "kept.qmf", "already there"));
+        const qint64 freeBefore = QStorageInfo(fat).bytesAvailable();
+        const QStringList before = byteNamedFiles::entries(fat);
+        const QString big = root.filePath(QStringLiteral("pc/big.qmf"));
+        QVERIFY(testFolders::writeFile(big, pattern(3 * 1024 * 1024)));
+
+        int reported = 0;
+        QVERIFY(runToTheEnd(copyWorker(package, big, fat + (package ? "big.quf" : "big.qmf"), reported)));
+        QCOMPARE(reported, 0);
+        QCOMPARE(byteNamedFiles::entries(fat), before);
+        QCOMPARE(QStorageInfo(fat).bytesAvailable(), freeBefore);
+        QCOMPARE(testFolders::readFile(fat + "kept.qmf"), QByteArray("already there"));
+    }
+
+    // The source is cut, or grows, between two reads of the copy (the gate holds the second read
+    // until the file has changed): the copy is a failure and leaves nothing. Unchanged, it is whole.
+    void sourceChangesWhileCopied_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<int>("newSize");
+        const int cut = 34 * 1024 * 1024 / 10;
+        QTest::newRow("job collection cut") << false << cut;
+        QTest::newRow("update package cut") << true << cut;
+        QTest::newRow("job collection grows") << false << 7 * 1024 * 1024;
+        QTest::newRow("job collection unchanged") << false << -1;
+        QTest::newRow("update package unchanged") << true << -1;
+    }
+    void sourceChangesWhileCopied()
+    {
+        QFETCH(bool, package);
+        QFETCH(int, newSize);
+        const QString changing = root.filePath(QStringLiteral("pc/changing.qmf"));
+        const QByteArray content = pattern(6 * 1024 * 1024);
+        QVERIFY(testFolders::writeFile(changing, content));
+        const QString target = stick + (package ? "changing.quf" : "changing.qmf");
+
+        int reported = 0;
+        QThread* worker = copyWorker(package, changing, target, reported);
+        fileReadGate gate(changing, 2, [&] {
+            if (newSize >= 0)
+                (void)!::truncate(QFile::encodeName(changing).constData(), newSize);
+        });
+        if (!gate.unavailable().isEmpty()) {
+            delete worker;
+            QSKIP(qPrintable(gate.unavailable()));
+        }
+        QVERIFY(runToTheEnd(worker));
+        QVERIFY(gate.actionRan());
+        QCOMPARE(QFileInfo(changing).size(), newSize >= 0 ? qint64(newSize) : qint64(content.size()));
+        if (newSize >= 0) {
+            QCOMPARE(reported, 0);
+            QCOMPARE(byteNamedFiles::entries(stick), QStringList());
+        } else {
+            QCOMPARE(reported, 1);
+            QCOMPARE(byteNamedFiles::entries(stick), QStringList{QFileInfo(target).fileName()});
+            QCOMPARE(testFolders::readFile(target), content);
+        }
+    }
+
+    // Nothing is written through a link on the stick: not into a folder that is one, nor onto a
+    // name that is one (a job collection then takes the next free name).
+    void neverThroughALink_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("job collection into a linked folder") << false << "linked/job.qmf"
+                                                             << "";
+        QTest::newRow("package into a linked folder") << true << "linked/update.quf"
+                                                      << "";
+        QTest::newRow("package onto a dangling link") << true << "dangling.quf"
+                                                      << "";
+        QTest::newRow("job collection beside a dangling link") << false << "dangling.qmf"
+                                                               << "dangling(2).qmf";
+    }
+    void neverThroughALink()
+    {
+        QFETCH(bool, package);
+        QFETCH(QString, destination);
+        QFETCH(QString, copy);
+        QTemporaryDir outside;
+        QVERIFY(QFile::link(outside.path(), stick + "linked"));
+        QVERIFY(QFile::link(outside.filePath("nowhere"), stick + "dangling.quf"));
+        QVERIFY(QFile::link(outside.filePath("nowhere"), stick + "dangling.qmf"));
+        const QStringList before = byteNamedFiles::entries(stick);
+
+        int reported = 0;
+        QVERIFY(runToTheEnd(copyWorker(package, source, stick + destination, reported)));
+        QCOMPARE(byteNamedFiles::entries(outside.path()), QStringList());
+        if (copy.isEmpty()) {
+            QCOMPARE(reported, 0);
+            QCOMPARE(byteNamedFiles::entries(stick), before);
+        } else {
+            QCOMPARE(reported, 1);
+            QCOMPARE(testFolders::readFile(stick + copy), QByteArray("job collection content"));
+        }
     }
 
     void qufCopy()

@@ -1,10 +1,14 @@
+#include "platform/nativeFileSystem.h"
 #include "workers/fileHelpers.h"
 
+#include "support/byteNamedFiles.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 class TestFileHelpers : public QObject
 {
@@ -12,59 +16,117 @@ class TestFileHelpers : public QObject
 private Q_SLOTS:
     void freeName_data()
     {
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("wished");
         QTest::addColumn<QString>("free");
-        QTest::newRow("free path unchanged") << QStringList{"other.qmf"} << "job.qmf"
+        QTest::newRow("free path unchanged") << "" << QStringList{"other.qmf"} << "job.qmf"
                                              << "job.qmf";
-        QTest::newRow("job.qmf") << QStringList{"job.qmf"} << "job.qmf"
+        QTest::newRow("job.qmf") << "" << QStringList{"job.qmf"} << "job.qmf"
                                  << "job(2).qmf";
-        QTest::newRow("job(2).qmf taken too") << QStringList{"job.qmf", "job(2).qmf"} << "job.qmf"
+        QTest::newRow("job(2).qmf taken too") << "" << QStringList{"job.qmf", "job(2).qmf"} << "job.qmf"
                                               << "job(3).qmf";
-        QTest::newRow("x(7) goes to 8, not 2") << QStringList{"x(7).vrc"} << "x(7).vrc"
+        QTest::newRow("x(7) goes to 8, not 2") << "" << QStringList{"x(7).vrc"} << "x(7).vrc"
                                                << "x(8).vrc";
-        QTest::newRow("999 to 1000") << QStringList{"x(999).quf"} << "x(999).quf"
+        QTest::newRow("999 to 1000") << "" << QStringList{"x(999).quf"} << "x(999).quf"
                                      << "x(1000).quf";
         QTest::newRow("four digits no longer count")
-            << QStringList{"x(999).quf", "x(1000).quf"} << "x(999).quf"
+            << "" << QStringList{"x(999).quf", "x(1000).quf"} << "x(999).quf"
             << "x(1000)(2).quf";
-        QTest::newRow("every occurrence") << QStringList{"a(2)b(2).vrc"} << "a(2)b(2).vrc"
+        QTest::newRow("every occurrence") << "" << QStringList{"a(2)b(2).vrc"} << "a(2)b(2).vrc"
                                           << "a(3)b(3).vrc";
-        QTest::newRow("the last number decides") << QStringList{"a(5)b(2).vrc"} << "a(5)b(2).vrc"
+        QTest::newRow("the last number decides") << "" << QStringList{"a(5)b(2).vrc"} << "a(5)b(2).vrc"
                                                  << "a(5)b(3).vrc";
-        QTest::newRow("last parentheses not a number") << QStringList{"r(5)z(x).vrc"} << "r(5)z(x).vrc"
+        QTest::newRow("last parentheses not a number") << "" << QStringList{"r(5)z(x).vrc"} << "r(5)z(x).vrc"
                                                        << "r(5)z(1).vrc";
-        QTest::newRow("every extension occurrence") << QStringList{"a.vrc.vrc"} << "a.vrc.vrc"
+        QTest::newRow("every extension occurrence") << "" << QStringList{"a.vrc.vrc"} << "a.vrc.vrc"
                                                     << "a(2).vrc(2).vrc";
-        QTest::newRow(".vrc before .qmf") << QStringList{"a.qmf.vrc"} << "a.qmf.vrc"
+        QTest::newRow(".vrc before .qmf") << "" << QStringList{"a.qmf.vrc"} << "a.qmf.vrc"
                                           << "a.qmf(2).vrc";
-        QTest::newRow("upper case extension") << QStringList{"CONF.VRC"} << "CONF.VRC"
+        QTest::newRow("upper case extension") << "" << QStringList{"CONF.VRC"} << "CONF.VRC"
                                               << "CONF(2).VRC";
-        QTest::newRow("upper case, (2) taken") << QStringList{"CONF.VRC", "CONF(2).VRC"} << "CONF.VRC"
+        QTest::newRow("upper case, (2) taken") << "" << QStringList{"CONF.VRC", "CONF(2).VRC"} << "CONF.VRC"
                                                << "CONF(3).VRC";
-        QTest::newRow("no extension") << QStringList{"notes"} << "notes"
+        QTest::newRow("no extension") << "" << QStringList{"notes"} << "notes"
                                       << "notes(2)";
-        QTest::newRow("hidden file") << QStringList{".hidden"} << ".hidden"
+        QTest::newRow("hidden file") << "" << QStringList{".hidden"} << ".hidden"
                                      << ".hidden(2)";
-        QTest::newRow("a folder takes the name") << QStringList{"job.qmf/"} << "job.qmf"
+        QTest::newRow("a folder takes the name") << "" << QStringList{"job.qmf/"} << "job.qmf"
                                                  << "job(2).qmf";
+        // A stick is mounted under its label, which may hold a number in parentheses or dots:
+        // the rule changes the file name only.
+        QTest::newRow("stick named JOBS(1)") << "JOBS(1)/" << QStringList{"job.qmf"} << "job.qmf"
+                                             << "job(2).qmf";
+        QTest::newRow("JOBS(1), two taken") << "JOBS(1)/" << QStringList{"job.qmf", "job(2).qmf"} << "job.qmf"
+                                            << "job(3).qmf";
+        QTest::newRow("folder with an extension") << "A.qmf.d/" << QStringList{"job.qmf"} << "job.qmf"
+                                                  << "job(2).qmf";
+        QTest::newRow("folder with both") << "x(7).vrc/" << QStringList{"CONF.VRC"} << "CONF.VRC"
+                                          << "CONF(2).VRC";
+        QTest::newRow("free name in such a folder") << "JOBS(1)/" << QStringList() << "job.qmf"
+                                                    << "job.qmf";
     }
     void freeName()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, wished);
+        QFETCH(QString, free);
+        QTemporaryDir root;
+        const QString in = root.path() + '/' + folder;
+        QVERIFY(QDir().mkpath(in));
+        for (const QString& name : taken) {
+            if (name.endsWith('/'))
+                QVERIFY(QDir(in).mkdir(name));
+            else
+                QVERIFY(testFolders::writeFile(in + name, "taken"));
+        }
+        QCOMPARE(findSuitableName(in + wished), in + free);
+        for (const QString& name : taken)
+            if (!name.endsWith('/'))
+                QCOMPARE(testFolders::readFile(in + name), QByteArray("taken"));
+    }
+
+    // The manager's variant names its own extension; the rest of the rule is the same.
+    void freeNameWithOwnExtension_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("wished");
+        QTest::addColumn<QString>("free");
+        QTest::newRow("qcf") << QStringList{"export.qcf"} << "export.qcf"
+                             << "export(2).qcf";
+        QTest::newRow("numbered") << QStringList{"export(4).qcf"} << "export(4).qcf"
+                                  << "export(5).qcf";
+        QTest::newRow("not the job extensions") << QStringList{"a.qmf.qcf"} << "a.qmf.qcf"
+                                                << "a.qmf(2).qcf";
+        QTest::newRow("case counts, so the fallback") << QStringList{"EXPORT.QCF"} << "EXPORT.QCF"
+                                                      << "EXPORT(2).QCF";
+    }
+    void freeNameWithOwnExtension()
     {
         QFETCH(QStringList, taken);
         QFETCH(QString, wished);
         QFETCH(QString, free);
         QTemporaryDir root;
-        for (const QString& name : taken) {
-            if (name.endsWith('/'))
-                QVERIFY(QDir(root.path()).mkdir(name));
-            else
-                QVERIFY(testFolders::writeFile(root.filePath(name), "taken"));
-        }
-        QCOMPARE(findSuitableName(root.filePath(wished)), root.filePath(free));
+        const QString in = root.filePath("STICK(1).qcf/");
+        QVERIFY(QDir().mkpath(in));
         for (const QString& name : taken)
-            if (!name.endsWith('/'))
-                QCOMPARE(testFolders::readFile(root.filePath(name)), QByteArray("taken"));
+            QVERIFY(testFolders::writeFile(in + name, "taken"));
+        QCOMPARE(findSuitableFileName(in + wished, {QStringLiteral(".qcf")}), in + free);
+    }
+
+    // A name that is not UTF-8 is looked up by its bytes: the Latin-1 "café" is not the UTF-8 one.
+    void freeNameByBytes()
+    {
+        QTemporaryDir root;
+        const QString latin1 = root.path() + nativeFileSystem::decodeName("/caf\xe9.qmf");
+        const QString utf8 = root.filePath(QString::fromUtf8("café.qmf"));
+        QVERIFY(byteNamedFiles::writeFile(latin1, "taken"));
+        QCOMPARE(findSuitableName(latin1), root.path() + nativeFileSystem::decodeName("/caf\xe9(2).qmf"));
+        QCOMPARE(findSuitableName(utf8), utf8);
+        QVERIFY(testFolders::writeFile(utf8, "taken"));
+        QCOMPARE(findSuitableName(utf8), root.filePath(QString::fromUtf8("café(2).qmf")));
+        byteNamedFiles::removeContent(root.path());
     }
 
     // A link is never copied through, even when its target is gone.
@@ -95,6 +157,70 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(result));
         QCOMPARE(QFileInfo(result).absolutePath(), root.path());
         QVERIFY(testFolders::writeFile(result, "new"));
+    }
+
+    // Exact bytes under names that are not UTF-8, and nothing else left beside the copy.
+    void copyAsNew()
+    {
+        QTemporaryDir root;
+        const QString stick = root.filePath("stick");
+        QVERIFY(QDir().mkpath(stick));
+        const QString source = root.path() + nativeFileSystem::decodeName("/pc \xe9.qmf");
+        const QString target = stick + nativeFileSystem::decodeName("/\xe9t\xe9.qmf");
+        QByteArray content(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7 % 253);
+        QVERIFY(byteNamedFiles::writeFile(source, content));
+        QVERIFY(copyFileAsNew(source, target));
+        QCOMPARE(byteNamedFiles::readFile(target), content);
+        QCOMPARE(byteNamedFiles::entries(stick), QStringList{nativeFileSystem::decodeName("\xe9t\xe9.qmf")});
+        QVERIFY(!copyFileAsNew(root.filePath("empty"), stick + "/empty.qmf"));
+        QVERIFY(testFolders::writeFile(root.filePath("empty")));
+        QVERIFY(copyFileAsNew(root.filePath("empty"), stick + "/empty.qmf"));
+        QCOMPARE(nativeFileSystem::fileStatus(stick + "/empty.qmf").size, 0);
+        byteNamedFiles::removeContent(root.path());
+    }
+
+    // A refused copy writes nothing anywhere and leaves what was there as it was.
+    void copyRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("target taken") << "pc.qmf"
+                                      << "stick/kept.qmf";
+        QTest::newRow("target a dangling link") << "pc.qmf"
+                                                << "stick/dangling.qmf";
+        QTest::newRow("target a link to a file") << "pc.qmf"
+                                                 << "stick/link.qmf";
+        QTest::newRow("target folder missing") << "pc.qmf"
+                                               << "stick/missing/job.qmf";
+        QTest::newRow("source missing") << "absent.qmf"
+                                        << "stick/job.qmf";
+        QTest::newRow("source a folder") << "stick"
+                                         << "stick/job.qmf";
+        QTest::newRow("source a FIFO, which must not block") << "fifo.qmf"
+                                                             << "stick/job.qmf";
+    }
+    void copyRefused()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QTemporaryDir root;
+        QVERIFY(testFolders::writeFile(root.filePath("pc.qmf"), "new content"));
+        QVERIFY(testFolders::writeFile(root.filePath("stick/kept.qmf"), "already there"));
+        QVERIFY(testFolders::writeFile(root.filePath("outside/file.qmf"), "outside"));
+        QVERIFY(QFile::link(root.filePath("outside/nowhere.qmf"), root.filePath("stick/dangling.qmf")));
+        QVERIFY(QFile::link(root.filePath("outside/file.qmf"), root.filePath("stick/link.qmf")));
+        QVERIFY(::mkfifo(QFile::encodeName(root.filePath("fifo.qmf")).constData(), 0644) == 0);
+        const QStringList stickBefore = byteNamedFiles::entries(root.filePath("stick"));
+
+        QVERIFY(!copyFileAsNew(root.filePath(source), root.filePath(target)));
+        QCOMPARE(byteNamedFiles::entries(root.filePath("stick")), stickBefore);
+        QCOMPARE(byteNamedFiles::entries(root.filePath("outside")), QStringList{"file.qmf"});
+        QCOMPARE(testFolders::readFile(root.filePath("outside/file.qmf")), QByteArray("outside"));
+        QCOMPARE(testFolders::readFile(root.filePath("stick/kept.qmf")), QByteArray("already there"));
+        QCOMPARE(nativeFileSystem::fileStatus(root.filePath("stick/dangling.qmf")).kind,
+                 nativeFileSystem::EntryKind::Link);
     }
 
     void digest_data()

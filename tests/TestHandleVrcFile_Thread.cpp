@@ -4,6 +4,10 @@
 #include "workers/vrcConstants.h"
 
 #include "app/globals.h"
+#include "drives/usbDriveInfoStruct.h"
+#include "platform/nativeFileSystem.h"
+#include "support/byteNamedFiles.h"
+#include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/vrcFixture.h"
@@ -11,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 using testFolders::readFile;
@@ -96,11 +101,15 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(updateFolder));
         configuration_globalPath = configurationFolder;
         myVrcUpdateDirPath = updateFolder;
+        selectedUsbDrivePath = stick->path() + '/';
         conflictsBySignature.clear();
     }
 
     void cleanup()
     {
+        byteNamedFiles::removeContent(stick->path());
+        byteNamedFiles::removeContent(pc->path());
+        selectedUsbDrivePath.clear();
         delete stick;
         delete pc;
         configuration_globalPath.clear();
@@ -382,6 +391,163 @@ private Q_SLOTS:
         QVERIFY(destroyed.wait(10000));
         QVERIFY(QFileInfo::exists(updateFolder + "/boom.vrc"));
         QVERIFY(!QFileInfo::exists(stick->filePath("elsewhere/boom.vrc")));
+    }
+
+    // Names that are not UTF-8 (a Latin-1 "e acute" from a stick written elsewhere) are listed,
+    // read and reported by their bytes.
+    void namesThatAreNotUtf8()
+    {
+        const QString update = updateFolder + nativeFileSystem::decodeName("/\xe9t\xe9.vrc");
+        const QString configuration = configurationFolder + nativeFileSystem::decodeName("caf\xe9.vrc");
+        QVERIFY(byteNamedFiles::writeFile(update, vrcFixture::updateFile()));
+        QVERIFY(byteNamedFiles::writeFile(configuration,
+                                          vrcFixture::configurationFile(versionedConfiguration(7))));
+
+        workerResults listed;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_ListUpdate, updateFolder, listed));
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_ListConfiguration, configurationFolder, listed));
+        QCOMPARE(listed.updates.size(), 1);
+        QCOMPARE(listed.updates.first().first.filePath, update);
+        QCOMPARE(listed.updates.first().first.fullVersionName, QStringLiteral("V12.03-4"));
+        QCOMPARE(listed.configurations.size(), 1);
+        QCOMPARE(listed.configurations.first().first.configurationFilePath, configuration);
+        QCOMPARE(listed.configurations.first().first.serialNumber, QStringLiteral("80005127"));
+
+        workerResults reported;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_updateFileManuallyAdded, update, reported));
+        QVERIFY(
+            runWorker(handleVrcFile_Thread::Mode_configurationFileManuallyAdded, configuration, reported));
+        QCOMPARE(reported.updates.size(), 1);
+        QCOMPARE(reported.updates.first().first.filePath, update);
+        QCOMPARE(reported.configurations.size(), 1);
+        QCOMPARE(reported.configurations.first().first.configurationFilePath, configuration);
+    }
+
+    // A chosen file with such a name is copied, compared and made free by its bytes: the Latin-1
+    // name is not the UTF-8 one.
+    void addByBytes()
+    {
+        const QByteArray latin1Name("\xe9t\xe9.vrc");
+        QVERIFY(vrcFixture::writeUpdateFile(updateFolder + QString::fromUtf8("/été.vrc")));
+        const QString chosen = pc->path() + '/' + nativeFileSystem::decodeName(latin1Name);
+        updateFields newer;
+        newer.versionValue = 1300;
+        QVERIFY(byteNamedFiles::writeFile(chosen, vrcFixture::updateFile(newer)));
+        workerResults added;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_Add, chosen, added));
+        QCOMPARE(added.conflicts.size(), 0);
+        const QString copy = updateFolder + '/' + nativeFileSystem::decodeName(latin1Name);
+        QCOMPARE(byteNamedFiles::readFile(copy), vrcFixture::updateFile(newer));
+
+        workerResults again;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_Add, chosen, again));
+        QCOMPARE(again.conflicts.size(), 1);
+        QCOMPARE(again.conflicts.first().at(0).filePath, copy);
+        QCOMPARE(again.conflicts.first().at(0).fileHash, sha1(vrcFixture::updateFile(newer)));
+        QCOMPARE(again.conflicts.first().at(1).filePath, chosen);
+
+        const QString chosenConfiguration = pc->path() + nativeFileSystem::decodeName("/caf\xe9.vrc");
+        QVERIFY(byteNamedFiles::writeFile(chosenConfiguration, vrcFixture::configurationFile()));
+        QVERIFY(byteNamedFiles::writeFile(configurationFolder + nativeFileSystem::decodeName("caf\xe9.vrc"),
+                                          "taken"));
+        workerResults configuration;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_Add, chosenConfiguration, configuration));
+        QCOMPARE(
+            byteNamedFiles::readFile(configurationFolder + nativeFileSystem::decodeName("caf\xe9(2).vrc")),
+            vrcFixture::configurationFile());
+    }
+
+    // A layout folder that is a symbolic link to a folder outside the stick is neither listed nor
+    // read through, nor written into; the folder outside stays as it was.
+    void layoutFolderIsALink_data()
+    {
+        QTest::addColumn<bool>("sprayerLinked");
+        QTest::newRow("sprayer/ is a link") << true;
+        QTest::newRow("sprayer/version is a link") << false;
+    }
+    void layoutFolderIsALink()
+    {
+        QFETCH(bool, sprayerLinked);
+        QTemporaryDir outside;
+        QVERIFY(vrcFixture::writeUpdateFile(outside.filePath("version/boom.vrc")));
+        QVERIFY(vrcFixture::writeConfigurationFile(outside.filePath("conf.vrc"), versionedConfiguration(1)));
+        if (sprayerLinked) {
+            QVERIFY(QDir(configurationFolder).removeRecursively());
+            QVERIFY(QFile::link(outside.path(), stick->filePath("sprayer")));
+        } else {
+            QVERIFY(QDir(updateFolder).removeRecursively());
+            QVERIFY(QFile::link(outside.filePath("version"), updateFolder));
+            QVERIFY(vrcFixture::writeConfigurationFile(configurationFolder + "conf.vrc",
+                                                       versionedConfiguration(2)));
+        }
+        const QString chosenUpdate = pc->filePath("boom.vrc");
+        QVERIFY(vrcFixture::writeUpdateFile(chosenUpdate));
+        const QString chosenConfiguration = pc->filePath("conf.vrc");
+        QVERIFY(vrcFixture::writeConfigurationFile(chosenConfiguration, versionedConfiguration(3)));
+
+        workerResults results;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_ListUpdate, updateFolder, results));
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_updateFileManuallyAdded, updateFolder + "/boom.vrc",
+                          results));
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_Add, chosenUpdate, results));
+        QCOMPARE(results.updates.size() + results.conflicts.size(), 0);
+
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_ListConfiguration, configurationFolder, results));
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_configurationFileManuallyAdded,
+                          configurationFolder + "conf.vrc", results));
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_Add, chosenConfiguration, results));
+        QCOMPARE(results.configurations.size(), sprayerLinked ? 0 : 2);
+        for (const auto& [info, isNew] : results.configurations) {
+            Q_UNUSED(isNew);
+            QCOMPARE(info.serialNumber, QStringLiteral("80005122"));
+        }
+        if (!sprayerLinked)
+            QCOMPARE(readFile(configurationFolder + "conf(2).vrc"), readFile(chosenConfiguration));
+
+        QCOMPARE(byteNamedFiles::entries(outside.path()), (QStringList{"conf.vrc", "version"}));
+        QCOMPARE(byteNamedFiles::entries(outside.filePath("version")), QStringList{"boom.vrc"});
+        QCOMPARE(readFile(outside.filePath("version/boom.vrc")), vrcFixture::updateFile());
+    }
+
+    // A copy that the stick cannot take whole fails part-way and leaves nothing on the stick.
+    void addOntoAFullFatStick_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("update file") << true;
+        QTest::newRow("configuration") << false;
+    }
+    void addOntoAFullFatStick()
+    {
+        QFETCH(bool, update);
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        const QString fat = media.mountFatStick(QStringLiteral("FULL"), QString(), 1024);
+        if (fat.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        selectedUsbDrivePath = fat;
+        configuration_globalPath = fat + "sprayer/";
+        myVrcUpdateDirPath = fat + "sprayer/version";
+        QVERIFY(QDir().mkpath(myVrcUpdateDirPath));
+
+        const QString chosen = pc->filePath("big.vrc");
+        if (update) {
+            updateFields big;
+            big.size = 2 * 1024 * 1024;
+            QVERIFY(vrcFixture::writeUpdateFile(chosen, big));
+        } else {
+            configurationFields big = versionedConfiguration(4);
+            big.size = 2 * 1024 * 1024;
+            QVERIFY(vrcFixture::writeConfigurationFile(chosen, big));
+        }
+        const qint64 freeBefore = QStorageInfo(fat).bytesAvailable();
+        workerResults results;
+        QVERIFY(runWorker(handleVrcFile_Thread::Mode_Add, chosen, results));
+        QCOMPARE(results.updates.size() + results.configurations.size() + results.conflicts.size(), 0);
+        QCOMPARE(byteNamedFiles::entries(configuration_globalPath), QStringList{"version"});
+        QCOMPARE(byteNamedFiles::entries(myVrcUpdateDirPath), QStringList());
+        QCOMPARE(QStorageInfo(fat).bytesAvailable(), freeBefore);
     }
 
     void manuallyAddedUpdate_data()

@@ -156,6 +156,28 @@ private Q_SLOTS:
         QCOMPARE(check.readAll(), QByteArray("new")); // write-only truncates, as QFile does
     }
 
+    // Only a regular file opens; a FIFO is refused at once instead of waiting for a writer.
+    void openingRegularFilesOnly()
+    {
+        QTemporaryDir dir;
+        const QByteArray root = QFile::encodeName(dir.path());
+        QVERIFY(writeRaw(root + "/\xe9t\xe9.vrc", "content"));
+        QVERIFY(::mkfifo((root + "/fifo.vrc").constData(), 0644) == 0);
+        QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("link.vrc")));
+        QVERIFY(writeRaw(root + "/target", "through the link"));
+
+        QFile file;
+        QVERIFY(nfs::openRegularFile(file, nfs::decodeName(root + "/\xe9t\xe9.vrc")));
+        QCOMPARE(file.readAll(), QByteArray("content"));
+        file.close();
+        QVERIFY(!nfs::openRegularFile(file, dir.filePath("fifo.vrc"), true));
+        QVERIFY(!nfs::openRegularFile(file, dir.path(), true));
+        QVERIFY(!nfs::openRegularFile(file, dir.filePath("absent.vrc"), true));
+        QVERIFY(!nfs::openRegularFile(file, dir.filePath("link.vrc")));
+        QVERIFY(nfs::openRegularFile(file, dir.filePath("link.vrc"), true));
+        QCOMPARE(file.readAll(), QByteArray("through the link"));
+    }
+
     void renameNeverReplaces()
     {
         QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "workers/handleVrcFile_Thread.h"
 #include "workers/vrcConstants.h"
+#include "workers/vrcFileReader.h"
 
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <ctime>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using vrcFixture::configurationFields;
 using vrcFixture::parameterRecord;
@@ -40,30 +44,40 @@ class TestVrcReader : public QObject
         return path;
     }
 
-    // Reads as the update listing does; true with the record when the file is an update file.
-    bool readUpdate(const QByteArray& bytes, updateFileInfoStruct* record = nullptr,
-                    QStringList* signalNames = nullptr)
+    // What the update reader said and signalled for one file, read as the update listing does.
+    struct updateReading
+    {
+        bool result = false;
+        int reports = 0;
+        bool reportedAsNew = false;
+        updateFileInfoStruct record;
+        QStringList refusals; // each failure signal with the path it carried
+
+        // The listing reports exactly the files it accepts, never as new.
+        bool consistent() const { return result == (reports == 1) && !reportedAsNew; }
+    };
+
+    updateReading readUpdateFile(const QString& path)
     {
         handleVrcFile_Thread reader(handleVrcFile_Thread::Mode_ListUpdate, QStringLiteral("the job path"));
         QSignalSpy updates(&reader, &handleVrcFile_Thread::vrcUpdateInfo);
         QSignalSpy notUpdate(&reader, &handleVrcFile_Thread::isNotUpdateVRC);
         QSignalSpy headerError(&reader, &handleVrcFile_Thread::headerTestError);
-        const bool result = reader.getVersionInfoFromVrc(writeTemp(bytes));
-        if (signalNames) {
-            if (!notUpdate.isEmpty())
-                *signalNames << "isNotUpdateVRC " + notUpdate.first().first().toString();
-            if (!headerError.isEmpty())
-                *signalNames << "headerTestError " + headerError.first().first().toString();
+        updateReading reading;
+        reading.result = reader.getVersionInfoFromVrc(path);
+        reading.reports = int(updates.size());
+        for (const QList<QVariant>& args : std::as_const(notUpdate))
+            reading.refusals << "isNotUpdateVRC " + args.first().toString();
+        for (const QList<QVariant>& args : std::as_const(headerError))
+            reading.refusals << "headerTestError " + args.first().toString();
+        if (reading.reports == 1) {
+            reading.record = updates.first().first().value<updateFileInfoStruct>();
+            reading.reportedAsNew = updates.first().at(1).toBool();
         }
-        if (result != (updates.size() == 1))
-            qWarning("result and signal disagree");
-        if (record && updates.size() == 1) {
-            *record = updates.first().first().value<updateFileInfoStruct>();
-            if (updates.first().at(1).toBool())
-                qWarning("a listed update must not be new");
-        }
-        return result;
+        return reading;
     }
+
+    updateReading readUpdate(const QByteArray& bytes) { return readUpdateFile(writeTemp(bytes)); }
 
     bool readConfiguration(const QByteArray& bytes, configurationFileInfoStruct* record = nullptr,
                            bool descramble = true)
@@ -158,8 +172,10 @@ private Q_SLOTS:
         updateFields fields;
         fields.versionValue = value;
         fields.subIndex = subIndex;
-        updateFileInfoStruct record;
-        QVERIFY(readUpdate(vrcFixture::updateFile(fields), &record));
+        const updateReading reading = readUpdate(vrcFixture::updateFile(fields));
+        QVERIFY(reading.consistent());
+        QVERIFY(reading.result);
+        const updateFileInfoStruct& record = reading.record;
         QCOMPARE(record.fullVersionName, text);
         QCOMPARE(record.version, version);
         QCOMPARE(record.versionIndex, index);
@@ -194,8 +210,10 @@ private Q_SLOTS:
     {
         QFETCH(updateFields, fields);
         QFETCH(int, periphIndex);
-        updateFileInfoStruct record;
-        QVERIFY(readUpdate(vrcFixture::updateFile(fields), &record));
+        const updateReading reading = readUpdate(vrcFixture::updateFile(fields));
+        QVERIFY(reading.consistent());
+        QVERIFY(reading.result);
+        const updateFileInfoStruct& record = reading.record;
         QCOMPARE(record.periphIndex, periphIndex);
         QCOMPARE(record.periphCode, QString::fromLatin1(vrcConstants::periphCodes.at(periphIndex)));
         const QStringList names =
@@ -211,11 +229,11 @@ private Q_SLOTS:
         currentLanguage = QStringLiteral("FR");
         updateFields fields;
         fields.periphIndex = 3;
-        updateFileInfoStruct record;
-        const bool read = readUpdate(vrcFixture::updateFile(fields), &record);
+        const updateReading reading = readUpdate(vrcFixture::updateFile(fields));
         currentLanguage = QStringLiteral("UK");
-        QVERIFY(read);
-        QCOMPARE(record.deviceType, QString::fromUtf8("Mise à jour Débitmètre"));
+        QVERIFY(reading.consistent());
+        QVERIFY(reading.result);
+        QCOMPARE(reading.record.deviceType, QString::fromUtf8("Mise à jour Débitmètre"));
     }
 
     // Every refusal names the worker's own path, not the file being read.
@@ -267,9 +285,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, signal);
-        QStringList emitted;
-        QVERIFY(!readUpdate(bytes, nullptr, &emitted));
-        QCOMPARE(emitted, QStringList{signal});
+        const updateReading reading = readUpdate(bytes);
+        QVERIFY(reading.consistent());
+        QVERIFY(!reading.result);
+        QCOMPARE(reading.refusals, QStringList{signal});
     }
 
     void missingFiles()
@@ -283,6 +302,89 @@ private Q_SLOTS:
         configurationFileInfoStruct info;
         QVERIFY(!reader.getConfigurationInfo(info, folder.filePath("absent.vrc"), true));
         QVERIFY(!reader.getConfigurationInfo(info, folder.path(), true));
+        // A FIFO is refused at once rather than waited on for a writer.
+        const QString fifo = folder.filePath("fifo.vrc");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        QVERIFY(!reader.getVersionInfoFromVrc(fifo));
+        QVERIFY(!reader.getConfigurationInfo(info, fifo, true));
+        QCOMPARE(notUpdate.size() + headerError.size(), 0);
+    }
+
+    // Files up to the bound are read; a larger one is refused as not genuine, though it would be
+    // genuine but for its length.
+    void fileSizeBound_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("update at the bound") << true << 0;
+        QTest::newRow("update one byte over") << true << 1;
+        QTest::newRow("configuration at the bound") << false << 0;
+        QTest::newRow("configuration one byte over") << false << 1;
+    }
+    void fileSizeBound()
+    {
+        QFETCH(bool, update);
+        QFETCH(int, extra);
+        const qint64 bound = vrcFileReader::maximumFileSize;
+        QByteArray bytes;
+        if (update) {
+            updateFields fields;
+            fields.size = int(bound);
+            bytes = vrcFixture::updateFile(fields);
+        } else {
+            configurationFields fields;
+            fields.records = {parameterRecord(50, 3, 2, 123)};
+            fields.size = int(bound);
+            bytes = vrcFixture::configurationFile(fields);
+        }
+        QCOMPARE(bytes.size(), bound);
+        // A stored zero byte reads as zero in both variants: the sum stays right.
+        bytes.append(QByteArray(extra, '\0'));
+        const QString path = writeTemp(bytes);
+        bytes = QByteArray();
+        if (update) {
+            const updateReading reading = readUpdateFile(path);
+            QVERIFY(reading.consistent());
+            QCOMPARE(reading.result, extra == 0);
+            QCOMPARE(reading.refusals,
+                     extra == 0 ? QStringList() : QStringList{QStringLiteral("isNotUpdateVRC the job path")});
+        } else {
+            handleVrcFile_Thread reader(handleVrcFile_Thread::Mode_ListConfiguration, QString());
+            configurationFileInfoStruct info;
+            info.deviceType = QStringLiteral("Solvik");
+            QCOMPARE(reader.getConfigurationInfo(info, path, true), extra == 0);
+            if (extra == 0)
+                QCOMPARE(info.deviceType, QStringLiteral("Solvik - V1.23"));
+        }
+        QFile::remove(path);
+    }
+
+    // A 4 GiB file, far beyond any controller's, is refused without being read: the process's
+    // peak memory does not grow by anything near the file.
+    void hugeFileRefusedUnread()
+    {
+        const QString path = folder.filePath("huge.vrc");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(4) << 30));
+        }
+        rusage before;
+        QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
+        const updateReading reading = readUpdateFile(path);
+        handleVrcFile_Thread reader(handleVrcFile_Thread::Mode_ListConfiguration, QString());
+        configurationFileInfoStruct info;
+        const bool configuration = reader.getConfigurationInfo(info, path, true);
+        rusage after;
+        QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);
+        QFile::remove(path);
+        QVERIFY(reading.consistent());
+        QVERIFY(!reading.result);
+        QCOMPARE(reading.refusals, QStringList{QStringLiteral("isNotUpdateVRC the job path")});
+        QVERIFY(!configuration);
+        const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+        QVERIFY2(grownKiB < 64 * 1024,
+                 qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(grownKiB)));
     }
 
     void configurationLength_data()

@@ -1,77 +1,147 @@
 #include "workers/fileHelpers.h"
 
+#include "platform/nativeFileSystem.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
 // A dangling link counts as taken: a copy must never be written through it.
 bool isTaken(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return nativeFileSystem::fileStatus(path).kind != nativeFileSystem::EntryKind::Missing;
 }
 
-// One step of the rule; returns the path unchanged when the rule finds nothing to change.
-QString nextCandidate(const QString& path)
+// One step of the rule on a file name; returns the name unchanged when the rule finds nothing to
+// change.
+QString nextCandidate(const QString& name, const QStringList& extensions)
 {
     static const QRegularExpression numbered(QStringLiteral("\\([0-9]{1,3}\\)"));
-    if (path.contains(numbered)) {
-        const qsizetype open = path.lastIndexOf(QLatin1Char('('));
-        const qsizetype close = path.lastIndexOf(QLatin1Char(')'));
+    if (name.contains(numbered)) {
+        const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = name.lastIndexOf(QLatin1Char(')'));
         if (open > close)
-            return path;
-        const QString number = path.mid(open + 1, close - open - 1);
+            return name;
+        const QString number = name.mid(open + 1, close - open - 1);
         bool ok = false;
         const qlonglong value = number.toLongLong(&ok);
         const qlonglong next = ok && value < std::numeric_limits<qlonglong>::max() ? value + 1 : 1;
-        QString result = path;
+        QString result = name;
         result.replace(QLatin1Char('(') + number + QLatin1Char(')'),
                        QLatin1Char('(') + QString::number(next) + QLatin1Char(')'));
         return result;
     }
-    for (const QLatin1String extension :
-         {QLatin1String(".vrc"), QLatin1String(".qmf"), QLatin1String(".quf")}) {
-        if (path.contains(extension)) {
-            QString result = path;
+    for (const QString& extension : extensions) {
+        if (name.contains(extension)) {
+            QString result = name;
             result.replace(extension, QLatin1String("(2)") + extension);
             return result;
         }
     }
-    return path;
+    return name;
 }
 
-// For paths the rule cannot change (CONF.VRC): "(2)" before the file name's last dot, from which
-// the numbered step carries on.
-QString withNumberBeforeSuffix(const QString& path)
+// For names the rule cannot change (CONF.VRC): "(2)" before the last dot, from which the numbered
+// step carries on.
+QString withNumberBeforeSuffix(const QString& name)
 {
-    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype at = dot > nameStart ? dot : path.size();
-    return path.left(at) + QLatin1String("(2)") + path.mid(at);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > 0 ? dot : name.size();
+    return name.left(at) + QLatin1String("(2)") + name.mid(at);
+}
+
+qint64 readSome(int fd, char* data, qint64 size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, data, size_t(size));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size_t(size));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= put;
+    }
+    return true;
+}
+
+// All of source into target; false on a read or write error, or when the source ends at another
+// size than it had when it was opened (it was cut or grew while it was read).
+bool copyContent(QFile& in, const QString& source, QFile& out, const QString& target)
+{
+    const qint64 expected = in.size();
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = readSome(in.handle(), buffer.data(), buffer.size());
+        if (got < 0) {
+            qDebug() << " copyFileAsNew() | cannot read" << source << ":" << qt_error_string(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!writeAll(out.handle(), buffer.constData(), got)) {
+            qDebug() << " copyFileAsNew() | cannot write" << target << ":" << qt_error_string(errno);
+            return false;
+        }
+        total += got;
+    }
+    if (total != expected) {
+        qDebug() << " copyFileAsNew() | the source changed size while it was copied :" << source << expected
+                 << "bytes, then" << total;
+        return false;
+    }
+    // What the medium cannot take shows here at the latest, while the copy can still fail.
+    if (::fsync(out.handle()) != 0) {
+        qDebug() << " copyFileAsNew() | cannot write" << target
+                 << "to its medium :" << qt_error_string(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-QString findSuitableName(const QString& path)
+QString findSuitableFileName(const QString& path, const QStringList& extensions)
 {
-    QString candidate = path;
-    while (isTaken(candidate)) {
-        const QString next = nextCandidate(candidate);
-        candidate = next == candidate ? withNumberBeforeSuffix(candidate) : next;
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString folder = path.left(nameStart);
+    QString name = path.mid(nameStart);
+    while (isTaken(folder + name)) {
+        const QString next = nextCandidate(name, extensions);
+        name = next == name ? withNumberBeforeSuffix(name) : next;
     }
-    return candidate;
+    return folder + name;
 }
 
-QString getFileHash(const QString& path)
+QString findSuitableName(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    static const QStringList extensions{QStringLiteral(".vrc"), QStringLiteral(".qmf"),
+                                        QStringLiteral(".quf")};
+    return findSuitableFileName(path, extensions);
+}
+
+QString getFileHash(const QString& path, bool followLinks)
+{
+    QFile file;
+    if (!nativeFileSystem::openRegularFile(file, path, followLinks)) {
         qDebug() << " getFileHash() / CANNOT open : " << path;
         return QStringLiteral("none");
     }
@@ -81,4 +151,36 @@ QString getFileHash(const QString& path)
         return QStringLiteral("none");
     }
     return QString::fromLatin1(hash.result().toHex());
+}
+
+bool copyFileAsNew(const QString& source, const QString& target)
+{
+    QFile in;
+    if (!nativeFileSystem::openRegularFile(in, source, true)) {
+        qDebug() << " copyFileAsNew() | cannot open :" << source;
+        return false;
+    }
+    // A hidden name that no listing of the program takes for one of its files.
+    const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
+    QFile out;
+    QString temporary;
+    for (int attempt = 0; attempt < 8 && temporary.isEmpty(); ++attempt) {
+        const QString candidate =
+            folder + QStringLiteral(".tillvane-%1.part")
+                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (nativeFileSystem::openFile(out, candidate, QIODevice::WriteOnly | QIODevice::NewOnly))
+            temporary = candidate;
+    }
+    if (temporary.isEmpty()) {
+        qDebug() << " copyFileAsNew() | cannot create a file in :" << folder;
+        return false;
+    }
+    const bool copied = copyContent(in, source, out, temporary);
+    out.close();
+    if (copied && nativeFileSystem::renameFile(temporary, target))
+        return true;
+    if (copied)
+        qDebug() << " copyFileAsNew() | the name was taken meanwhile :" << target;
+    nativeFileSystem::removeFile(temporary);
+    return false;
 }

@@ -1,11 +1,26 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// A path of the same folder and kind that nothing occupies yet: a taken "conf.vrc" becomes
-// "conf(2).vrc", then "conf(3).vrc" and so on. The caller copies afterwards without overwriting,
-// so a file that appears in between makes the copy fail rather than replace it.
+// The free-name rule on the file name of path (its folder stays as it is, whatever it holds): a
+// taken "conf.vrc" becomes "conf(2).vrc", then "conf(3).vrc" and so on. A name without a number
+// in parentheses gets its first "(2)" before each occurrence of the first of extensions (with
+// their dots, compared with case) that it holds. Names are looked up by their bytes.
+QString findSuitableFileName(const QString& path, const QStringList& extensions);
+
+// The rule for the Solvik configurations, job collections and update packages (".vrc", ".qmf",
+// ".quf"). The caller copies afterwards without replacing, so a file that appears in between
+// makes the copy fail rather than be overwritten.
 QString findSuitableName(const QString& path);
 
-// Lower-case hex SHA-1 of the file's contents, or "none" when it cannot be read.
-QString getFileHash(const QString& path);
+// Lower-case hex SHA-1 of the file's contents, or "none" when it cannot be read (or is a link
+// and followLinks is not set).
+QString getFileHash(const QString& path, bool followLinks = true);
+
+// Copies source (a regular file, through a link if it is one) into a new file at target, by their
+// bytes: never through a link at target, never over an existing name. The copy is written under
+// a temporary name beside target and takes target's name only once it is whole and on the
+// medium. A copy that fails part-way (medium full or gone) or whose source changes size while it
+// is read is a failure and leaves nothing behind.
+bool copyFileAsNew(const QString& source, const QString& target);

@@ -3,11 +3,9 @@
 #include "workers/fileHelpers.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 
 handleCopyQmf_Thread::handleCopyQmf_Thread(qmfFileInfoStruct fileInfo, QString destination, QObject* parent)
-    : QThread(parent), info(std::move(fileInfo)), destinationPath(std::move(destination))
+    : fileWorkerThread(parent), info(std::move(fileInfo)), destinationPath(std::move(destination))
 {
     qDebug() << " \n handleCopyQmf_Thread::handleCopyQmf_Thread() | CONSTRUCTOR";
 }
@@ -20,13 +18,13 @@ handleCopyQmf_Thread::~handleCopyQmf_Thread()
 void handleCopyQmf_Thread::run()
 {
     const QString target = findSuitableName(destinationPath);
-    // QFile::copy never overwrites: a file that took the name meanwhile makes the copy fail.
-    if (!QFile::copy(info.filePath, target)) {
+    // Never replaces: a file that took the name meanwhile makes the copy fail.
+    if (!isLinkFreeOnStick(target) || !copyFileAsNew(info.filePath, target)) {
         qDebug() << " handleCopyQmf_Thread::run() | Cannot copy " << info.filePath << " to " << target
                  << " ... WTF !";
         return;
     }
-    info.fileName = QFileInfo(target).fileName();
+    info.fileName = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
     info.filePath = target;
     Q_EMIT qmfCopyDone(info);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "workers/fileWorkerThread.h"
 #include "workers/qmfFileInfoStruct.h"
 
 #include <QString>
-#include <QThread>
 
 // Copies one job collection onto the stick under a free name and reports the copy's record.
-// Created unstarted; the copy queue starts it.
-class handleCopyQmf_Thread : public QThread
+// Created unstarted; the copy queue starts it. A failed copy (a folder reached through a link, the
+// stick full or gone, the source cut while it was read) reports nothing and leaves nothing.
+class handleCopyQmf_Thread : public fileWorkerThread
 {
     Q_OBJECT
 public:

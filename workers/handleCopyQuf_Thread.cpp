@@ -1,10 +1,11 @@
 #include "workers/handleCopyQuf_Thread.h"
 
+#include "workers/fileHelpers.h"
+
 #include <QDebug>
-#include <QFile>
 
 handleCopyQuf_Thread::handleCopyQuf_Thread(QFileInfo package, QString target, QObject* parent)
-    : QThread(parent), source(std::move(package)), sourcePath(source.absoluteFilePath()),
+    : fileWorkerThread(parent), source(std::move(package)), sourcePath(source.absoluteFilePath()),
       destination(std::move(target))
 {
     qDebug() << " \n handleCopyQuf_Thread::handleCopyQuf_Thread() | CONSTRUCTOR";
@@ -17,8 +18,8 @@ handleCopyQuf_Thread::~handleCopyQuf_Thread()
 
 void handleCopyQuf_Thread::run()
 {
-    // QFile::copy never overwrites, so an occupied destination fails like any other copy.
-    if (!QFile::copy(sourcePath, destination)) {
+    // An occupied destination fails like any other copy: nothing is ever replaced.
+    if (!isLinkFreeOnStick(destination) || !copyFileAsNew(sourcePath, destination)) {
         qDebug() << " handleCopyQuf_Thread::run() | Cannot copy " << sourcePath << " to " << destination;
         return;
     }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "workers/fileWorkerThread.h"
+
 #include <QFileInfo>
 #include <QString>
-#include <QThread>
 
 // Copies one update package to an exact, already free path on the stick. Created unstarted; the
-// copy queue starts it. A failed copy emits nothing: only finished() follows.
-class handleCopyQuf_Thread : public QThread
+// copy queue starts it. A failed copy (the path taken meanwhile, reached through a link, the stick
+// full or gone, the package cut while it was read) emits nothing and leaves nothing: only
+// finished() follows.
+class handleCopyQuf_Thread : public fileWorkerThread
 {
     Q_OBJECT
 public:

@@ -2,17 +2,18 @@
 
 #include "app/XML_Thread.h"
 #include "workers/configurationFileInfoStruct.h"
+#include "workers/fileWorkerThread.h"
 #include "workers/updateFileInfoStruct.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QThread>
 
 // One-shot worker for the Solvik ".vrc" files: lists a stick folder, adds a chosen file, or reports
 // a file that appeared on the stick. It starts itself 100 ms after construction and deletes itself
-// once its thread has finished; results leave by queued signals.
-class handleVrcFile_Thread : public QThread
+// once its thread has finished; results leave by queued signals. Nothing on the stick is listed,
+// read or written through a symbolic link.
+class handleVrcFile_Thread : public fileWorkerThread
 {
     Q_OBJECT
 public:
@@ -31,11 +32,8 @@ public:
     handleVrcFile_Thread(int mode, QString path, QObject* parent = nullptr);
     ~handleVrcFile_Thread() override;
 
-    // Workers that exist (waiting to start, running, or finished and not yet deleted).
-    static int liveCount();
-
-    // The readers. run() calls them on the worker's thread; they are public so that tests and
-    // the fuzz target can drive them directly on a worker that is never started.
+    // The readers, thin calls to vrcFileReader. run() calls them on the worker's thread; they are
+    // public so that tests can drive them directly on a worker that is never started.
     bool getVersionInfoFromVrc(const QString& filePath);
     bool getConfigurationInfo(configurationFileInfoStruct& info, const QString& filePath, bool descramble);
     void getVrcConfigurationVersion(configurationFileInfoStruct& info, const QByteArray& content);
@@ -65,6 +63,9 @@ private:
     void reportNewConfiguration();
     void reportNewUpdate();
     QString updateText();
+    // The file the user chose is the one outside the stick, and the only one read through a link.
+    bool followsLinks(const QString& filePath) const;
+    void copyOrLog(const QString& target);
 
     XML_Thread xmlData;
     int mode;

@@ -1,10 +1,13 @@
 // Prints how long the Solvik worker's two list modes take over a folder of 1000 update files and a
 // folder of 1000 configuration files, beside the time to merely list and read the same files, and
-// the ratio of the two. Debug output is dropped so that the terminal does not set the pace.
+// the ratio of the two; then the time and peak memory of reading the largest file the reader
+// accepts, and of refusing a 4 GiB sparse file. Debug output is dropped so that the terminal does
+// not set the pace.
 #include "app/globals.h"
 #include "app/startUp.h"
 #include "workers/fileInfoMetaTypes.h"
 #include "workers/handleVrcFile_Thread.h"
+#include "workers/vrcFileReader.h"
 
 #include "support/vrcFixture.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -66,6 +70,45 @@ double timeReading(const QString& folder)
     return ms;
 }
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// How long one reading of the file takes (median) and how far it raises the peak memory above
+// what the process held before, the peak being reset first.
+void reportOneFile(const char* what, const QString& path, bool expected)
+{
+    handleVrcFile_Thread reader(handleVrcFile_Thread::Mode_Add, path);
+    std::vector<double> times;
+    double peakMiB = 0;
+    bool result = !expected;
+    for (int i = 0; i < rounds; ++i) {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+        reset.close();
+        const qint64 held = statusKiB("VmRSS");
+        QElapsedTimer clock;
+        clock.start();
+        result = reader.getVersionInfoFromVrc(path);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        peakMiB = std::max(peakMiB, (statusKiB("VmHWM") - held) / 1024.0);
+    }
+    if (result != expected)
+        std::fprintf(stderr, "%s: read as %s\n", what, result ? "an update" : "no update");
+    std::printf("%-34s %10.1f MiB: %8.2f ms, peak memory +%6.1f MiB\n", what,
+                QFileInfo(path).size() / (1024.0 * 1024.0), median(times), peakMiB);
+}
+
 void report(const char* what, qint64 bytes, int mode, const QString& folder)
 {
     timeReading(folder);
@@ -91,6 +134,27 @@ int main(int argc, char** argv)
     registerFileInfoMetaTypes();
 
     QTemporaryDir stick;
+
+    std::printf("median of %d rounds, peak memory above what the process held before\n", rounds);
+    const QString largest = stick.filePath(QStringLiteral("largest.vrc"));
+    {
+        vrcFixture::updateFields fields;
+        fields.size = int(vrcFileReader::maximumFileSize);
+        QFile file(largest);
+        if (!file.open(QIODevice::WriteOnly) || file.write(vrcFixture::updateFile(fields)) != fields.size)
+            return 1;
+    }
+    reportOneFile("largest update file accepted", largest, true);
+    QFile::remove(largest);
+    const QString huge = stick.filePath(QStringLiteral("huge.vrc"));
+    {
+        QFile file(huge);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(4) << 30))
+            return 1;
+    }
+    reportOneFile("4 GiB sparse file refused", huge, false);
+    QFile::remove(huge);
+
     const QString updates = stick.filePath(QStringLiteral("sprayer/version"));
     const QString configurations = stick.filePath(QStringLiteral("sprayer/"));
     QDir().mkpath(updates);

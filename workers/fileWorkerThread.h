@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+// What every file worker shares: the count of workers alive, which the program waits for at exit
+// so that no thread still reads or writes the stick when the application goes, and the stick's
+// root as it was when the worker was made.
+class fileWorkerThread : public QThread
+{
+    Q_OBJECT
+public:
+    ~fileWorkerThread() override;
+
+    // Workers that exist: waiting to start, running, or finished and not yet deleted.
+    static int liveCount();
+
+protected:
+    // Must run on the thread that owns the stick globals (the GUI thread): the root is copied here.
+    explicit fileWorkerThread(QObject* parent);
+
+    const QString& stickRoot() const { return root; }
+    // True when nothing between the stick's root and path is a symbolic link, so that listing,
+    // reading or writing there stays on the stick.
+    bool isLinkFreeOnStick(const QString& path) const;
+
+private:
+    QString root;
+};
