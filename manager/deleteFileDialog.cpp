@@ -77,10 +77,11 @@ deleteFileDialog::~deleteFileDialog()
 void deleteFileDialog::addContent(const QString& titleKey, int titleY, const QList<line>& details,
                                   void (deleteFileDialog::*deleteSlot)())
 {
-    titleLabel = frame.addLine(frame.text(titleKey), titleY, overlayFrame::questionStyle());
+    titleLabel = frame.addLine(frame.text(titleKey), titleY, overlayFrame::blackText(QStringLiteral("12px")));
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     for (const line& detail : details) {
-        QLabel* label = frame.addLine(detail.text, detail.y, overlayFrame::detailStyle());
+        QLabel* label =
+            frame.addLine(detail.text, detail.y, overlayFrame::blackText(QStringLiteral("bold 11px")));
         detailLabels.append(label);
         label->setObjectName(QStringLiteral("detailLabel%1").arg(detailLabels.size()));
     }

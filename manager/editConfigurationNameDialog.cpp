@@ -20,15 +20,14 @@ editConfigurationNameDialog::editConfigurationNameDialog(const configurationFile
     qDebug() << " \n editConfigurationNameDialog::editConfigurationNameDialog() | CONSTRUCTOR | index :"
              << configurationIndex << "| path :" << originalFilePath;
 
-    renameTitleLabel =
-        frame.addLine(frame.text(QStringLiteral("Dialogs/renameConfiguration")), -65,
-                      QStringLiteral("font: 14px; color: black; background-color: transparent;"));
+    renameTitleLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/renameConfiguration")), -65,
+                                     overlayFrame::blackText(QStringLiteral("14px")));
     renameTitleLabel->setObjectName(QStringLiteral("renameTitleLabel"));
-    currentNameLabel =
-        frame.addLine(nativeFileSystem::displayName(QFileInfo(originalFilePath).baseName()), -40,
-                      QStringLiteral("font: bold 12px; color: black; background-color: transparent;"));
+    currentNameLabel = frame.addLine(nativeFileSystem::displayName(QFileInfo(originalFilePath).baseName()),
+                                     -40, overlayFrame::blackText(QStringLiteral("bold 12px")));
     currentNameLabel->setObjectName(QStringLiteral("currentNameLabel"));
-    byLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/by")), 0, overlayFrame::questionStyle());
+    byLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/by")), 0,
+                            overlayFrame::blackText(QStringLiteral("12px")));
     byLabel->setObjectName(QStringLiteral("byLabel"));
 
     const int w = frame.width();

@@ -11,9 +11,8 @@ ejectUsbDialog::ejectUsbDialog(const QRect& managerGeometry, QWidget*)
 {
     qDebug() << " \n ejectUsbDialog::ejectUsbDialog() | CONSTRUCTOR";
 
-    messageLabel =
-        frame.addLine(frame.text(QStringLiteral("Dialogs/ejectUsbMessage")), -30,
-                      QStringLiteral("font: bold 12px; color: black; background-color: transparent;"));
+    messageLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/ejectUsbMessage")), -30,
+                                 overlayFrame::blackText(QStringLiteral("bold 12px")));
     messageLabel->setObjectName(QStringLiteral("messageLabel"));
 
     const int w = frame.width();

@@ -25,8 +25,8 @@ fileConflictDialog::fileConflictDialog(const QList<updateFileInfoStruct>& list, 
     // The worker always sends two entries; a shorter list shows empty lines rather than crash.
     const updateFileInfoStruct onStick = conflictList.value(0);
     const updateFileInfoStruct added = conflictList.value(1);
-    const QString question = overlayFrame::questionStyle();
-    const QString detail = overlayFrame::detailStyle();
+    const QString question = overlayFrame::blackText(QStringLiteral("12px"));
+    const QString detail = overlayFrame::blackText(QStringLiteral("bold 11px"));
     if (isSameFile(onStick, added)) {
         titleLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/conflictSameFile")), -45, question);
         questionLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/questionSameFile")), -20, question);

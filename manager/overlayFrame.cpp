@@ -74,6 +74,11 @@ QPushButton* overlayFrame::addButton(const QString& buttonText, QPoint topLeft, 
     return button;
 }
 
+QString overlayFrame::blackText(const QString& font)
+{
+    return QStringLiteral("font: ") + font + QStringLiteral("; color: black; background-color: transparent;");
+}
+
 void overlayFrame::startFade()
 {
     animation->start(QAbstractAnimation::KeepWhenStopped);

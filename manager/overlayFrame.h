@@ -57,15 +57,8 @@ public:
     QGraphicsView* view() const { return graphicsView; }
     QPropertyAnimation* fadeAnimation() const { return animation; }
 
-    // The look of the three text kinds that most dialogs share.
-    static QString questionStyle()
-    {
-        return QStringLiteral("font: 12px; color: black; background-color: transparent;");
-    }
-    static QString detailStyle()
-    {
-        return QStringLiteral("font: bold 11px; color: black; background-color: transparent;");
-    }
+    // Black text of that font on no background: "12px", "bold 11px" ...
+    static QString blackText(const QString& font);
 
 private:
     QWidget* dialog;

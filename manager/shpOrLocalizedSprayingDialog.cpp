@@ -17,11 +17,10 @@ shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog(const QFileInfo& file
              << shpFile.filePath() << "| isFirstOverlay :" << isFirstOverlay;
 
     titleLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/shpOrLocalizedSpraying")), -60,
-                               QStringLiteral("font: 14px; color: black; background-color: transparent;"));
+                               overlayFrame::blackText(QStringLiteral("14px")));
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    fileNameLabel =
-        frame.addLine(nativeFileSystem::displayName(shpFile.fileName()), -5,
-                      QStringLiteral("font: bold 14px; color: black; background-color: transparent;"));
+    fileNameLabel = frame.addLine(nativeFileSystem::displayName(shpFile.fileName()), -5,
+                                  overlayFrame::blackText(QStringLiteral("bold 14px")));
     fileNameLabel->setObjectName(QStringLiteral("fileNameLabel"));
 
     const int w = frame.width();
