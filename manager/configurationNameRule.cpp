@@ -6,11 +6,6 @@
 
 namespace configurationNameRule {
 
-QString simplifiedName(const QString& typed)
-{
-    return typed.simplified();
-}
-
 QString newPath(const QString& oldPath, const QString& name)
 {
     // The folder is cut at the last "/" rather than by removing the file name wherever it
@@ -21,7 +16,7 @@ QString newPath(const QString& oldPath, const QString& name)
 
 result check(const QString& oldPath, const QString& typed)
 {
-    const QString name = simplifiedName(typed);
+    const QString name = typed.simplified();
     // A name that is not one plain file name would leave the configuration folder.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
         name == QLatin1String(".") || name == QLatin1String(".."))

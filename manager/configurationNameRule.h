@@ -18,11 +18,10 @@ struct result
     QString newPath; // set when accepted
 };
 
-// The typed text with blanks at both ends removed and inner runs of white space made one blank.
-QString simplifiedName(const QString& typed);
 // The old path's folder, the name, "." and the old path's extension (the text after its last ".").
 QString newPath(const QString& oldPath, const QString& name);
-// The whole check of a typed name for the configuration at oldPath.
+// The whole check of a typed name for the configuration at oldPath. The name is the typed text
+// with blanks at both ends removed and every inner run of white space made one blank.
 result check(const QString& oldPath, const QString& typed);
 
 } // namespace configurationNameRule

@@ -54,15 +54,19 @@ QString overlayFrame::text(const QString& key)
 
 QLabel* overlayFrame::addLine(const QString& lineText, int sceneY, const QString& style, int lineHeight)
 {
-    // Without a parent: the proxy that the scene makes for it owns it.
     auto* label = new QLabel(lineText);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(style);
-    // A fixed size keeps a long text centred on the panel rather than growing to the right.
-    label->setFixedSize(panelSize.width() - 20, lineHeight);
-    QGraphicsProxyWidget* proxy = graphicsScene->addWidget(label);
-    proxy->setPos((20 - panelSize.width()) / 2, sceneY);
+    addToScene(label, QRect((20 - panelSize.width()) / 2, sceneY, panelSize.width() - 20, lineHeight));
     return label;
+}
+
+void overlayFrame::addToScene(QWidget* widget, const QRect& sceneRect)
+{
+    // A fixed size keeps a long text centred on its line rather than growing to the right.
+    widget->setFixedSize(sceneRect.size());
+    QGraphicsProxyWidget* proxy = graphicsScene->addWidget(widget);
+    proxy->setPos(sceneRect.topLeft());
 }
 
 QPushButton* overlayFrame::addButton(const QString& buttonText, QPoint topLeft, QSize size)

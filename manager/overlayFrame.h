@@ -24,10 +24,10 @@ class QWidget;
 class overlayFrame
 {
 public:
-    static constexpr int iconY = -140;
+    static constexpr int standardIconTop = -140;
 
     overlayFrame(QWidget* dialog, const QRect& managerGeometry, QSize panelSize, const QString& iconPath,
-                 int iconTop = iconY, Qt::WindowFlags extraFlags = {});
+                 int iconTop = standardIconTop, Qt::WindowFlags extraFlags = {});
     overlayFrame(const overlayFrame&) = delete;
     overlayFrame& operator=(const overlayFrame&) = delete;
 
@@ -36,6 +36,9 @@ public:
 
     // A centred line in the scene, (panel width - 20) wide across the panel, top at sceneY.
     QLabel* addLine(const QString& text, int sceneY, const QString& style, int height = 20);
+    // Any other widget in the scene (a progress bar, a narrower line), fixed to that rectangle;
+    // the scene takes it over.
+    void addToScene(QWidget* widget, const QRect& sceneRect);
     // A button with the overlay style at a position in dialog coordinates.
     QPushButton* addButton(const QString& text, QPoint topLeft, QSize size = QSize(100, 40));
 
@@ -51,7 +54,6 @@ public:
 
     int width() const { return managerGeometry.width(); }
     int height() const { return managerGeometry.height(); }
-    QRect panelRect() const;
 
     QGraphicsScene* scene() const { return graphicsScene; }
     QGraphicsView* view() const { return graphicsView; }
@@ -61,6 +63,8 @@ public:
     static QString blackText(const QString& font);
 
 private:
+    QRect panelRect() const;
+
     QWidget* dialog;
     XML_Thread catalogue;
     QRect managerGeometry;
