@@ -1,0 +1,105 @@
+#include "support/overlayDialogTesting.h"
+
+#include "app/globals.h"
+
+#include <QAbstractAnimation>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+namespace overlayDialogTesting {
+
+QRect managerGeometry()
+{
+    return QRect(60, 40, 880, 650);
+}
+
+void showOver(QWidget* dialog, const QRect& geometry)
+{
+    dialog->setGeometry(geometry);
+    dialog->show();
+}
+
+QList<QLabel*> sceneLabels(QWidget* dialog)
+{
+    QList<QLabel*> labels;
+    const auto* view = dialog->findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        return labels;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item)) {
+            if (auto* label = qobject_cast<QLabel*>(proxy->widget()))
+                labels.append(label);
+        }
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](QLabel* a, QLabel* b) { return sceneRect(a).top() < sceneRect(b).top(); });
+    return labels;
+}
+
+QLabel* sceneLabel(QWidget* dialog, const QString& objectName)
+{
+    for (QLabel* label : sceneLabels(dialog)) {
+        if (label->objectName() == objectName)
+            return label;
+    }
+    return nullptr;
+}
+
+QStringList sceneTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (QLabel* label : sceneLabels(dialog))
+        texts.append(label->text());
+    return texts;
+}
+
+QRect sceneRect(QLabel* label)
+{
+    const QGraphicsProxyWidget* proxy = label->graphicsProxyWidget();
+    return proxy ? proxy->sceneBoundingRect().toRect() : QRect();
+}
+
+bool waitForFade(QWidget* dialog)
+{
+    for (auto* animation : dialog->findChildren<QPropertyAnimation*>()) {
+        if (animation->propertyName() != "fade")
+            continue;
+        if (animation->state() == QAbstractAnimation::Stopped)
+            return true;
+        QSignalSpy finished(animation, &QAbstractAnimation::finished);
+        return finished.wait(5000);
+    }
+    return false;
+}
+
+bool clickChild(QWidget* dialog, const QString& objectName)
+{
+    auto* child = dialog->findChild<QWidget*>(objectName);
+    if (!child || !dialog->windowHandle())
+        return false;
+    // Through the window, as the windowing system delivers it, so that a window blocked by a
+    // later modal one does not see the click.
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      child->mapTo(dialog, child->rect().center()));
+    return true;
+}
+
+languageScope::languageScope(const QString& language) : previous(currentLanguage)
+{
+    currentLanguage = language;
+}
+
+languageScope::~languageScope()
+{
+    currentLanguage = previous;
+}
+
+} // namespace overlayDialogTesting
