@@ -80,6 +80,9 @@ QString UsbStickWidget::formatVolumeName(const QString& typed)
     static const QString forbidden = QStringLiteral("*?.,;:/\\|+=<>[]");
     for (const QChar c : forbidden)
         name.remove(c);
+    // A label may not begin with a blank, which a removal at the start can leave ("[ x]").
+    while (name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
     return name.toUpper().left(11);
 }
 

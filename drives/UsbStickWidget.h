@@ -24,7 +24,7 @@ public:
     QString getVolumeName();
 
     // The label the editor's text becomes: simplified, without the characters a FAT label may not
-    // hold, upper case, 11 characters at most.
+    // hold and without a leading blank, upper case, 11 characters at most.
     static QString formatVolumeName(const QString& typed);
 
     usbMemoryWidget* memoryWidget() const { return memory; }

@@ -122,13 +122,21 @@ QString mediaRootFixture::mountFatStick(const QString& name, const QString& labe
     return rootOf(name);
 }
 
-bool mediaRootFixture::remountFatStickReadOnly(const QString& name)
+bool mediaRootFixture::unmountFatStick(const QString& name)
 {
     const QString mountPoint = QDir::cleanPath(rootOf(name));
     if (!mounted.contains(mountPoint) ||
         !runTool(findTool(QStringLiteral("fusermount")), {QStringLiteral("-u"), mountPoint}))
         return false;
     mounted.removeAll(mountPoint);
+    return true;
+}
+
+bool mediaRootFixture::remountFatStickReadOnly(const QString& name)
+{
+    const QString mountPoint = QDir::cleanPath(rootOf(name));
+    if (!unmountFatStick(name))
+        return false;
     if (!runTool(findTool(QStringLiteral("fusefat")),
                  {QStringLiteral("-o"), QStringLiteral("ro"), imageOf(name), mountPoint}) ||
         !isMountPoint(mountPoint))
