@@ -27,8 +27,10 @@ QByteArray probeValue(blkid_probe probe, const char* name)
     size_t size = 0;
     if (blkid_probe_lookup_value(probe, name, &data, &size) != 0 || !data)
         return QByteArray();
-    // blkid counts the terminating zero.
-    return QByteArray(data, qsizetype(size)).chopped(size > 0 && data[size - 1] == '\0' ? 1 : 0);
+    QByteArray value(data, qsizetype(size));
+    if (value.endsWith('\0')) // blkid counts the terminating zero
+        value.chop(1);
+    return value;
 }
 
 } // namespace
