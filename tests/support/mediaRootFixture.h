@@ -38,6 +38,9 @@ public:
 
     // Debian keeps the file-system tools in sbin, which may be missing from PATH.
     static QString findTool(const QString& name);
+    // Runs a tool to its end with no input and its output discarded; true on exit code 0.
+    static bool runTool(const QString& program, const QStringList& args);
+    static bool isMountPoint(const QString& path);
 
 private:
     QTemporaryDir folder;
