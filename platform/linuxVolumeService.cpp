@@ -504,8 +504,8 @@ bool linuxVolumeService::setLabelWithTool(const mountEntry& mount, const QString
         // fatlabel refuses every byte above 0x7F. mlabel counts the bytes of a label given on its
         // command line, so an accented label of eleven letters goes by standard input instead, in
         // Latin-1 under the C locale: mtools takes bytes that the locale cannot decode as Latin-1.
-        tool = QStringLiteral("mlabel");
-        if (!findProgram(tool).isEmpty()) {
+        if (!findProgram(QStringLiteral("mlabel")).isEmpty()) {
+            tool = QStringLiteral("mlabel");
             args = label.isEmpty() ? QStringList{"-c", "-i", source, "::"} : QStringList{"-i", source, "::"};
             if (!label.isEmpty())
                 input = label.toLatin1() + '\n';

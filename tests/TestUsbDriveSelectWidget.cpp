@@ -153,8 +153,9 @@ private Q_SLOTS:
                 QSKIP(qPrintable(run.unavailable));
             const QByteArray tail = run.output.right(4000);
             QVERIFY2(run.finished, ("the drive layer hung on the stopped mount:\n" + tail).constData());
-            if (run.output.contains("SKIP   : "))
-                QSKIP(tail.constData());
+            const qsizetype skipped = run.output.indexOf("SKIP   : ");
+            if (skipped >= 0)
+                QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());
             QVERIFY2(run.exitCode == 0, tail.constData());
             return;
         }
