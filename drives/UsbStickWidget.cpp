@@ -80,7 +80,14 @@ QString UsbStickWidget::formatVolumeName(const QString& typed)
     static const QString forbidden = QStringLiteral("*?.,;:/\\|+=<>[]");
     for (const QChar c : forbidden)
         name.remove(c);
-    return name.toUpper().left(11);
+    // A label may not begin with a blank, which a removal at the start can leave ("[ x]"); blanks
+    // at its end are the padding of the stored label and would not read back.
+    while (name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    name = name.toUpper().left(11);
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
 }
 
 void UsbStickWidget::setVolumeName()

@@ -24,7 +24,7 @@ public:
     QString getVolumeName();
 
     // The label the editor's text becomes: simplified, without the characters a FAT label may not
-    // hold, upper case, 11 characters at most.
+    // hold, upper case, 11 characters at most, without a blank at either end.
     static QString formatVolumeName(const QString& typed);
 
     usbMemoryWidget* memoryWidget() const { return memory; }

@@ -3,7 +3,6 @@
 #include "platform/volumeService.h"
 
 #include <QDebug>
-#include <QDir>
 
 #include <climits>
 #include <cmath>
@@ -22,17 +21,11 @@ namespace driveSpace {
 
 bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& availableSpace_MB)
 {
-    const QString previous = QDir(QDir::currentPath()).absolutePath();
-    // Without the root as current folder the reading would measure some other volume.
-    if (!QDir::setCurrent(root)) {
-        qDebug() << " \n driveSpace::readFreeTotalSpace() | cannot enter :" << root;
-        return false;
-    }
+    // Measured at the root itself: a current folder moved onto the stick could not always be moved
+    // back (the starting folder may have gone) and would keep the stick busy for its eject.
     quint64 freeBytes = 0;
     quint64 totalBytes = 0;
-    const bool done = volumeService::instance().currentFolderSpace(freeBytes, totalBytes);
-    QDir::setCurrent(previous);
-    if (!done) {
+    if (!volumeService::instance().volumeSpace(root, freeBytes, totalBytes)) {
         qDebug() << " \n driveSpace::readFreeTotalSpace() | cannot read the space of :" << root;
         return false;
     }

@@ -5,8 +5,8 @@
 // The space rules that the drive cards and the stick card share.
 namespace driveSpace {
 
-// Space of the volume of a root in MB (bytes / 1048576, truncated). The root is the current folder
-// for the length of the reading only. On failure the outputs keep their values.
+// Space of the volume of a root in MB (bytes / 1048576, truncated), read without changing the
+// process's current folder. On failure the outputs keep their values.
 bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& availableSpace_MB);
 
 // "1024 Mo" up to 1024 MB, above it two significant digits in GB: "1.5 Go", "1e+02 Go".

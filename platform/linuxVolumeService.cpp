@@ -1,6 +1,7 @@
 #include "platform/linuxVolumeService.h"
 
-#include "platform/fatVolumeLabel.h"
+#include "platform/nativeFileSystem.h"
+#include "platform/volumeLabelReader.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,11 +10,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +66,7 @@ QString unescapeMountField(const QByteArray& field)
         }
         out.append(field[i]);
     }
-    return QFile::decodeName(out);
+    return nativeFileSystem::decodeName(out);
 }
 
 QString findProgram(const QString& name)
@@ -84,32 +91,64 @@ QString udisksObjectName(const QString& kernelName)
     return out;
 }
 
+// What a FAT label can hold through mlabel: eleven characters of printable Latin-1 (all of which
+// code page 850 has), without the one that mtools turns into "_".
+bool isStorableFatLabel(const QString& label)
+{
+    if (label.size() > 11)
+        return false;
+    return std::all_of(label.begin(), label.end(), [](QChar c) {
+        return (c.unicode() >= 0x20 && c.unicode() <= 0x7E) || (c.unicode() >= 0xA0 && c.unicode() <= 0xFE);
+    });
+}
+
 } // namespace
+
+linuxVolumeService::~linuxVolumeService()
+{
+    if (tableFd >= 0)
+        ::close(tableFd);
+}
 
 QStringList linuxVolumeService::driveRoots() const
 {
     QStringList roots;
+    QSet<QString> listed;
     for (const QString& folder : mediaRootFolders()) {
-        const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& name : names) {
+        // The kinds come from the folder's own entries: a stick mounted there is not entered.
+        QStringList names;
+        for (const nativeFileSystem::entry& entry : nativeFileSystem::listFolder(folder)) {
+            if (entry.name.startsWith(QLatin1Char('.')))
+                continue;
+            if (entry.kind == nativeFileSystem::EntryKind::Folder ||
+                (entry.kind == nativeFileSystem::EntryKind::Link &&
+                 isFolder(folder + QLatin1Char('/') + entry.name)))
+                names.append(entry.name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const QString& name : std::as_const(names)) {
             const QString root = folder + QLatin1Char('/') + name + QLatin1Char('/');
-            if (!roots.contains(root))
+            if (!listed.contains(root)) {
+                listed.insert(root);
                 roots.append(root);
+            }
         }
     }
-    for (const mountEntry& mount : readMountTable()) {
+    for (const mountEntry& mount : mounts().entries) {
         if (isSystemMount(mount.fsType, mount.mountPoint))
             continue;
         const QString root = withSlash(mount.mountPoint);
-        if (!roots.contains(root))
+        if (!listed.contains(root)) {
+            listed.insert(root);
             roots.append(root);
+        }
     }
     return roots;
 }
 
 int linuxVolumeService::driveType(const QString& root) const
 {
-    if (isMediaRootChild(root))
+    if (isMediaRootChild(root) && isFolder(root))
         return RemovableDrive;
     const std::optional<mountEntry> mount = findMount(root);
     if (!mount)
@@ -146,25 +185,30 @@ bool linuxVolumeService::volumeLabel(const QString& root, QString& label) const
                 qDebug() << " \n linuxVolumeService::volumeLabel() | no image behind :" << mount->mountPoint;
                 return false;
             }
-            return fatVolumeLabel::readFile(image, label);
+            return volumeLabelReader::readFile(image, label);
         }
-        const QStorageInfo storage(mount->mountPoint);
-        if (!storage.isValid())
-            return false;
-        label = storage.name();
+        deviceLabel(*mount, label);
         return true;
     }
-    if (isMediaRootChild(root)) {
+    if (isMediaRootChild(root) && isFolder(root)) {
         label = QFileInfo(QDir::cleanPath(root)).fileName();
         return true;
     }
     return false;
 }
 
-bool linuxVolumeService::currentFolderSpace(quint64& freeBytesForCaller, quint64& totalBytes) const
+bool linuxVolumeService::volumeSpace(const QString& root, quint64& freeBytesForCaller,
+                                     quint64& totalBytes) const
 {
+    // Measured through a descriptor of the root itself, which also refuses what is no folder.
+    const int fd = ::open(nativeFileSystem::encodeName(QDir::cleanPath(root)).constData(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct statvfs fs;
-    if (statvfs(".", &fs) != 0)
+    const bool done = fstatvfs(fd, &fs) == 0;
+    ::close(fd);
+    if (!done)
         return false;
     const quint64 unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
     freeBytesForCaller = quint64(fs.f_bavail) * unit;
@@ -202,19 +246,48 @@ QString linuxVolumeService::deviceName(const QString& root) const
         if (!mount->source.isEmpty())
             return mount->source;
     }
-    if (isMediaRootChild(root))
+    if (isMediaRootChild(root) && isFolder(root))
         return QFileInfo(QDir::cleanPath(root)).fileName();
     return root;
 }
 
-QList<linuxVolumeService::mountEntry> linuxVolumeService::readMountTable()
+linuxVolumeService::mountTable linuxVolumeService::mounts() const
 {
-    QList<mountEntry> mounts;
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return mounts;
+    QMutexLocker lock(&tableLock);
+    bool changed = false;
+    if (tableFd < 0) {
+        tableFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (tableFd < 0)
+            return mountTable();
+        changed = true;
+    } else {
+        // The kernel flags an open mount table with a priority event once a mount comes or goes;
+        // the poll clears the flag.
+        pollfd watch{tableFd, POLLPRI, 0};
+        changed = ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLPRI | POLLERR));
+    }
+    if (changed) {
+        QByteArray text;
+        if (::lseek(tableFd, 0, SEEK_SET) == 0) {
+            char buffer[16384];
+            for (;;) {
+                const ssize_t n = ::read(tableFd, buffer, sizeof buffer);
+                if (n > 0)
+                    text.append(buffer, n);
+                else if (n == 0 || errno != EINTR)
+                    break;
+            }
+        }
+        table = parseMountTable(text);
+    }
+    return table;
+}
+
+linuxVolumeService::mountTable linuxVolumeService::parseMountTable(const QByteArray& text)
+{
+    mountTable parsed;
     // id parent major:minor root mount-point options [optional...] - type source super-options
-    for (const QByteArray& line : table.readAll().split('\n')) {
+    for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype separator = fields.indexOf("-");
         if (separator < 6 || fields.size() < separator + 3)
@@ -227,23 +300,21 @@ QList<linuxVolumeService::mountEntry> linuxVolumeService::readMountTable()
         mount.source = unescapeMountField(fields[separator + 2]);
         mount.superOptions =
             fields.size() > separator + 3 ? unescapeMountField(fields[separator + 3]) : QString();
-        mounts.append(mount);
+        parsed.lastOnPoint.insert(mount.mountPoint, parsed.entries.size());
+        parsed.entries.append(mount);
     }
-    return mounts;
+    return parsed;
 }
 
-std::optional<linuxVolumeService::mountEntry> linuxVolumeService::findMount(const QString& root)
+std::optional<linuxVolumeService::mountEntry> linuxVolumeService::findMount(const QString& root) const
 {
     if (root.isEmpty())
         return std::nullopt;
-    const QString point = QDir::cleanPath(root);
-    std::optional<mountEntry> found;
-    // The last mount on a point hides the ones below it.
-    for (const mountEntry& mount : readMountTable()) {
-        if (mount.mountPoint == point)
-            found = mount;
-    }
-    return found;
+    const mountTable current = mounts();
+    const auto found = current.lastOnPoint.constFind(QDir::cleanPath(root));
+    if (found == current.lastOnPoint.constEnd())
+        return std::nullopt;
+    return current.entries.at(*found);
 }
 
 QStringList linuxVolumeService::mediaRootFolders()
@@ -258,12 +329,21 @@ QStringList linuxVolumeService::mediaRootFolders()
 
 bool linuxVolumeService::isMediaRootChild(const QString& root)
 {
-    if (root.isEmpty())
+    const QString clean = QDir::cleanPath(root);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
         return false;
-    const QFileInfo info(QDir::cleanPath(root));
-    if (info.fileName().isEmpty() || info.fileName().startsWith(QLatin1Char('.')) || !info.isDir())
+    const QString name = clean.mid(slash + 1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         return false;
-    return mediaRootFolders().contains(QDir::cleanPath(info.absolutePath()));
+    return mediaRootFolders().contains(slash == 0 ? QStringLiteral("/") : clean.left(slash));
+}
+
+bool linuxVolumeService::isFolder(const QString& path)
+{
+    struct stat status;
+    return ::stat(nativeFileSystem::encodeName(QDir::cleanPath(path)).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
 }
 
 QString linuxVolumeService::sysfsDevicePath(const mountEntry& mount)
@@ -352,6 +432,28 @@ QString linuxVolumeService::fuseFatImage(const mountEntry& mount)
     return QString();
 }
 
+void linuxVolumeService::deviceLabel(const mountEntry& mount, QString& label)
+{
+    label.clear();
+    if (!mount.source.startsWith(QLatin1String("/dev/")))
+        return;
+    const QString device = QFileInfo(mount.source).canonicalFilePath();
+    if (device.isEmpty())
+        return;
+    // The device itself where this user may read it ...
+    if (::access(nativeFileSystem::encodeName(device).constData(), R_OK) == 0 &&
+        volumeLabelReader::readFile(device, label))
+        return;
+    // ... else udev's links, named after what blkid read there.
+    const QString links = QStringLiteral("/dev/disk/by-label/");
+    for (const nativeFileSystem::entry& link : nativeFileSystem::listFolder(links)) {
+        if (QFileInfo(links + link.name).canonicalFilePath() == device) {
+            label = volumeLabelReader::labelOfUdevLink(nativeFileSystem::encodeName(link.name), mount.fsType);
+            return;
+        }
+    }
+}
+
 bool linuxVolumeService::setLabelThroughUDisks(const mountEntry& mount, const QString& label, bool& managed)
 {
     managed = false;
@@ -388,13 +490,32 @@ bool linuxVolumeService::setLabelWithTool(const mountEntry& mount, const QString
     QString source = mount.source;
     QString tool;
     QStringList args;
+    QByteArray input;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (mount.fsType == fuseFatType)
         source = fuseFatImage(mount);
     if (mount.fsType == fuseFatType || mount.fsType == QLatin1String("vfat") ||
         mount.fsType == QLatin1String("msdos")) {
-        tool = QStringLiteral("fatlabel");
-        args = label.isEmpty() ? QStringList{"-r", "--", source} : QStringList{"--", source, label};
+        if (!isStorableFatLabel(label)) {
+            qDebug() << " \n linuxVolumeService::setLabelWithTool() | not a FAT label :" << label;
+            return false;
+        }
+        // Windows writes FAT labels in the OEM code page, 850 in Western Europe; mtools can, where
+        // fatlabel refuses every byte above 0x7F. mlabel counts the bytes of a label given on its
+        // command line, so an accented label of eleven letters goes by standard input instead, in
+        // Latin-1 under the C locale: mtools takes bytes that the locale cannot decode as Latin-1.
+        if (!findProgram(QStringLiteral("mlabel")).isEmpty()) {
+            tool = QStringLiteral("mlabel");
+            args = label.isEmpty() ? QStringList{"-c", "-i", source, "::"} : QStringList{"-i", source, "::"};
+            if (!label.isEmpty())
+                input = label.toLatin1() + '\n';
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+            environment.insert(QStringLiteral("DEFAULT_CODEPAGE"), QStringLiteral("850"));
+            environment.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+        } else {
+            tool = QStringLiteral("fatlabel");
+            args = label.isEmpty() ? QStringList{"-r", "--", source} : QStringList{"--", source, label};
+        }
     } else if (mount.fsType == QLatin1String("exfat") || mount.fsType == QLatin1String("fuse.exfat")) {
         // exfatlabel knows no "--"; with options ending at the (absolute) device path a label
         // beginning with "-" stays a label.
@@ -416,11 +537,16 @@ bool linuxVolumeService::setLabelWithTool(const mountEntry& mount, const QString
     }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (input.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, args);
     if (!process.waitForStarted()) {
         qDebug() << " \n linuxVolumeService::setLabelWithTool() | cannot start :" << program;
         return false;
+    }
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
     }
     if (!process.waitForFinished(15000)) {
         process.kill();

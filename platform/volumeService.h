@@ -5,7 +5,7 @@
 
 // The volume services the drive screens need, in the shape the Windows volume calls had: roots
 // that end in "/", a drive type, a label read and set with a flag, and the space of the volume of
-// the current folder. One implementation per platform stands behind instance().
+// a root. One implementation per platform stands behind instance().
 class volumeService
 {
 public:
@@ -31,8 +31,9 @@ public:
     virtual int driveType(const QString& root) const = 0;
     // The volume label of a root (untrimmed, may be empty); false when it cannot be read.
     virtual bool volumeLabel(const QString& root, QString& label) const = 0;
-    // Space of the volume that holds the process's current folder.
-    virtual bool currentFolderSpace(quint64& freeBytesForCaller, quint64& totalBytes) const = 0;
+    // Space of the volume that holds the folder root; the process's current folder stays as it is,
+    // so that nothing of the process holds the volume. False when root is no folder.
+    virtual bool volumeSpace(const QString& root, quint64& freeBytesForCaller, quint64& totalBytes) const = 0;
     // An empty label removes the label; false when the label could not be set.
     virtual bool setVolumeLabel(const QString& root, const QString& label) = 0;
     // The short name a user knows the device by ("sdb1"); never empty.

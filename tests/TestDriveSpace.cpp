@@ -1,5 +1,6 @@
 #include "drives/driveSpace.h"
 
+#include "support/currentFolderGuard.h"
 #include "support/mediaRootFixture.h"
 #include "support/testMain.h"
 
@@ -61,8 +62,7 @@ private Q_SLOTS:
 
     void stickCardGaugeWidth() { QCOMPARE(driveSpace::usedBarWidth(0.0, 330), 329); }
 
-    // The root is current only while it is measured.
-    void readsTheRootsVolumeAndRestoresTheCurrentFolder()
+    void readsTheRootsVolume()
     {
         mediaRootFixture media;
         const QString root = media.addStick(QStringLiteral("STICK"));
@@ -73,6 +73,31 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), before);
         QVERIFY(total > 0);
         QVERIFY(available >= 0 && available <= total);
+    }
+
+    // The folder the program started from has gone: the reading must not leave the process standing
+    // on the stick, which would then be busy and could not be unmounted (nor ejected).
+    void removedStartingFolderLeavesTheStickFree()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        const QString root = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("SPACE"));
+        if (root.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        currentFolderGuard start;
+        QVERIFY(start.isValid());
+        const auto startingFolder = currentFolderGuard::identityOf();
+        QVERIFY(start.removeFolder());
+
+        int total = 0;
+        int available = 0;
+        QVERIFY(driveSpace::readFreeTotalSpace(root, total, available));
+        QCOMPARE(total, 7);
+        QVERIFY(currentFolderGuard::identityOf() != currentFolderGuard::identityOf(root));
+        QCOMPARE(currentFolderGuard::identityOf(), startingFolder);
+        QVERIFY(media.unmountFatStick(QStringLiteral("FAT")));
     }
 
     // Were the missing root not noticed, the current folder's volume would be reported.

@@ -1,10 +1,15 @@
 #include "drives/UsbKeyWidgetItem.h"
 #include "drives/usbDriveSelectWidget.h"
 
+#include "platform/volumeService.h"
+
+#include "support/isolatedRun.h"
 #include "support/mediaRootFixture.h"
+#include "support/stoppedFuseMount.h"
 #include "support/testMain.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 
 class TestUsbDriveSelectWidget : public QObject
 {
@@ -132,6 +137,56 @@ private Q_SLOTS:
         QCOMPARE(screen.drives().first().drivePath, media.rootOf(QStringLiteral("STAYS")));
         QCOMPARE(positions(screen), QList<QPoint>{QPoint(175, 90)});
         QTRY_VERIFY(clicked.isNull());
+    }
+
+    // A mount elsewhere on the machine that never answers (its FUSE daemon stopped) is no stick and
+    // must never be touched: the drive list and the screen still come, with the sticks. The probe
+    // runs in a child with a time limit, so that a regression fails instead of hanging the run.
+    void stoppedMountElsewhere()
+    {
+        if (!isolatedRun::isChild()) {
+            const QString unavailable = mediaRootFixture::fatStickUnavailable();
+            if (!unavailable.isEmpty())
+                QSKIP(qPrintable(unavailable));
+            const isolatedRun::result run = isolatedRun::testFunction(QTest::currentTestFunction(), 60000);
+            if (!run.unavailable.isEmpty())
+                QSKIP(qPrintable(run.unavailable));
+            const QByteArray tail = run.output.right(4000);
+            QVERIFY2(run.finished, ("the drive layer hung on the stopped mount:\n" + tail).constData());
+            const qsizetype skipped = run.output.indexOf("SKIP   : ");
+            if (skipped >= 0)
+                QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());
+            QVERIFY2(run.exitCode == 0, tail.constData());
+            return;
+        }
+
+        mediaRootFixture media;
+        const QString first = media.addStick(QStringLiteral("FIRST"));
+        const QString second = media.addStick(QStringLiteral("SECOND"), {QStringLiteral("sprayer")});
+        QTemporaryDir elsewhere;
+        const stoppedFuseMount dead(elsewhere.filePath(QStringLiteral("dead")));
+        if (!dead.isStopped())
+            QSKIP("fusefat cannot mount here");
+
+        const QStringList roots = volumeService::instance().driveRoots();
+        QCOMPARE(roots.mid(0, 2), (QStringList{first, second}));
+        QVERIFY(roots.contains(dead.root()));
+        QVERIFY(volumeService::instance().driveType(dead.root()) != volumeService::RemovableDrive);
+
+        usbDriveSelectWidget screen;
+        screen.show();
+        QCOMPARE(screen.captionText(), QStringLiteral("Please select your USB stick"));
+        QCOMPARE(screen.drives().size(), 2);
+        QCOMPARE(screen.drives().at(0).drivePath, first);
+        QCOMPARE(screen.drives().at(1).drivePath, second);
+        QVERIFY(screen.drives().at(1).hasSprayerFolder);
+        QSignalSpy next(&screen, &usbDriveSelectWidget::nextStep);
+        QTest::mouseClick(screen.cards().at(1), Qt::LeftButton, {}, QPoint(100, 25));
+        QCOMPARE(next.count(), 1);
+        QCOMPARE(selectedUsbDrivePath, second);
+        // The poll goes on past the stopped mount.
+        media.addStick(QStringLiteral("THIRD"));
+        QTRY_COMPARE(screen.cards().size(), 3);
     }
 };
 

@@ -1,6 +1,8 @@
+#include "drives/UsbKeyWidgetItem.h"
 #include "drives/UsbStickWidget.h"
 
 #include "drives/usbDriveInfoStruct.h"
+#include "drives/usbDriveSelectWidget.h"
 #include "drives/usbMemoryWidget.h"
 #include "drives/usbStickNameEdit.h"
 #include "platform/volumeService.h"
@@ -9,6 +11,7 @@
 #include "widgets/graphicsCircleButton.h"
 #include "widgets/waitItemContainer.h"
 
+#include "support/currentFolderGuard.h"
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -56,6 +59,13 @@ private Q_SLOTS:
                                      << "AB";
         QTest::newRow("tabs and line feeds") << "\tx\n\ny "
                                              << "X Y";
+        QTest::newRow("blank left at the start") << ": abc"
+                                                 << "ABC";
+        QTest::newRow("blanks left at both ends") << "[ x ]"
+                                                  << "X";
+        QTest::newRow("blank left at the cut") << "abcdefghij klm"
+                                               << "ABCDEFGHIJ";
+        QTest::newRow("accents") << QStringLiteral("été à l'eau") << QStringLiteral("ÉTÉ À L'EAU");
     }
     void formatsTypedNames()
     {
@@ -99,6 +109,21 @@ private Q_SLOTS:
         cardHost host;
         QCOMPARE(host.card->getVolumeName(), QStringLiteral("Disque amovible"));
         QCOMPARE(host.card->nameEdit()->text(), QStringLiteral("Disque amovible"));
+    }
+
+    // The space reading leaves the current folder where it was, even when that folder has gone.
+    void spaceReadingKeepsTheCurrentFolder()
+    {
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.addStick(QStringLiteral("S"));
+        currentFolderGuard start;
+        QVERIFY(start.isValid());
+        const auto startingFolder = currentFolderGuard::identityOf();
+        QVERIFY(start.removeFolder());
+        cardHost host;
+        host.card->updateFreeSpace();
+        QVERIFY(selectedUsbDriveTotalSpace_MB > 0);
+        QCOMPARE(currentFolderGuard::identityOf(), startingFolder);
     }
 
     void waitIndicator()
@@ -154,17 +179,28 @@ private Q_SLOTS:
         QCOMPARE(card->memoryWidget()->getGaugePicturePath(),
                  QStringLiteral(":/images/usbItemGraphBack.bmp"));
 
-        const QList<QPair<QString, QString>> names{{"my stick: 2021/05", "MY STICK 20"},
-                                                   {"a / b", "A  B"},
-                                                   {"plans [A]", "PLANS A"},
-                                                   {"ABCDEFGHIJKLMN", "ABCDEFGHIJK"},
-                                                   {"   ", ""}};
+        const QList<QPair<QString, QString>> names{
+            {"my stick: 2021/05", "MY STICK 20"}, {"a / b", "A  B"}, {"plans [A]", "PLANS A"},
+            {"ABCDEFGHIJKLMN", "ABCDEFGHIJK"},    {"   ", ""},       {"[ ça va ]", "ÇA VA"},
+            {"été à l'eau", "ÉTÉ À L'EAU"}};
         for (const auto& [typed, label] : names) {
             card->nameEdit()->setText(typed);
             QTest::keyClick(card->nameEdit(), Qt::Key_Return);
             QCOMPARE(selectedUsbDriveName, label);
             QCOMPARE(card->nameEdit()->text(), label);
             QCOMPARE(card->getVolumeName(), label);
+        }
+        // The accented label is the stick's name everywhere: on its card of the selection screen and
+        // on a new stick card.
+        {
+            usbDriveSelectWidget screen;
+            QCOMPARE(screen.cards().size(), 1);
+            QCOMPARE(screen.drives().first().driveName, QStringLiteral("ÉTÉ À L'EAU"));
+            QCOMPARE(screen.cards().first()->captionText(), QStringLiteral("ÉTÉ À L'EAU (FAT.img)"));
+            QWidget window;
+            window.resize(880, 650);
+            const UsbStickWidget fresh(0, 0, &window);
+            QCOMPARE(fresh.nameEdit()->text(), QStringLiteral("ÉTÉ À L'EAU"));
         }
 
         const int freeBefore = selectedUsbDriveAvailableSpace_MB;

@@ -1,4 +1,4 @@
-#include "platform/fatVolumeLabel.h"
+#include "platform/volumeLabelReader.h"
 #include "platform/volumeService.h"
 
 #include "drives/driveSpace.h"
@@ -15,14 +15,31 @@ class TestVolumeService : public QObject
 private:
     static volumeService& volumes() { return volumeService::instance(); }
 
-    // What dosfstools itself reads from the image, to check our reader against.
+    // What dosfstools itself reads from the image (code page 850 by default), to check ours against.
     static QString fatlabelOf(const QString& image)
     {
         QProcess fatlabel;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        fatlabel.setProcessEnvironment(environment);
         fatlabel.start(mediaRootFixture::findTool(QStringLiteral("fatlabel")), {QStringLiteral("--"), image});
         if (!fatlabel.waitForFinished(10000) || fatlabel.exitCode() != 0)
             return QStringLiteral("<fatlabel failed>");
-        return QString::fromLocal8Bit(fatlabel.readAllStandardOutput()).trimmed();
+        return QString::fromUtf8(fatlabel.readAllStandardOutput()).trimmed();
+    }
+
+    // A FAT image of 40 MB made by mkfs.vfat with the given options; empty when the tool is missing.
+    static QString makeFatImage(const QTemporaryDir& work, const QStringList& format, const QString& label)
+    {
+        const QString mkfs = mediaRootFixture::findTool(QStringLiteral("mkfs.vfat"));
+        const QString image = work.filePath(QStringLiteral("stick.img"));
+        QStringList args = format;
+        args << QStringLiteral("-C") << image << QStringLiteral("40960");
+        if (!label.isEmpty())
+            args << QStringLiteral("-n") << label;
+        if (mkfs.isEmpty() || QProcess::execute(mkfs, args) != 0)
+            return QString();
+        return image;
     }
 
 private Q_SLOTS:
@@ -76,64 +93,147 @@ private Q_SLOTS:
         QVERIFY(!volumes().volumeLabel(media.rootOf("GONE"), label));
         QCOMPARE(label, QStringLiteral("unchanged"));
 
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(root));
         quint64 free = 0;
         quint64 total = 0;
-        const bool read = volumes().currentFolderSpace(free, total);
-        QDir::setCurrent(before);
-        QVERIFY(read);
+        QVERIFY(volumes().volumeSpace(root, free, total));
         QVERIFY(total > 0);
         QVERIFY(free <= total);
+        // Neither a missing root nor a file has a volume of its own to report.
+        QVERIFY(testFolders::writeFile(root + QStringLiteral("file"), "x"));
+        for (const QString& notAFolder : {media.rootOf("GONE"), root + QStringLiteral("file")}) {
+            free = total = 7;
+            QVERIFY(!volumes().volumeSpace(notAFolder, free, total));
+            QCOMPARE(free + total, quint64(14));
+        }
+        QCOMPARE(volumes().deviceName(media.rootOf("GONE")), media.rootOf("GONE"));
     }
 
-    void fatImageLabel_data()
+    void fileSystemLabel_data()
     {
+        QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("format");
         QTest::addColumn<QString>("label");
-        QTest::newRow("FAT12") << QStringList{"-F", "12"} << "SMALL";
-        QTest::newRow("FAT16") << QStringList{"-F", "16"} << "MEDIUM 16";
-        QTest::newRow("FAT32") << QStringList{"-F", "32", "-s", "1", "-S", "512"} << "BIG32";
-        QTest::newRow("unlabelled") << QStringList{"-F", "16"} << "";
+        QTest::newRow("FAT12") << "mkfs.vfat" << QStringList{"-F", "12"} << "SMALL";
+        QTest::newRow("FAT16") << "mkfs.vfat" << QStringList{"-F", "16"} << "MEDIUM 16";
+        QTest::newRow("FAT32") << "mkfs.vfat" << QStringList{"-F", "32", "-s", "1", "-S", "512"} << "BIG32";
+        QTest::newRow("FAT unlabelled") << "mkfs.vfat" << QStringList{"-F", "16"} << "";
+        // exFAT labels are UTF-16: case and accents come back as they were.
+        QTest::newRow("exFAT") << "mkfs.exfat" << QStringList() << QStringLiteral("Été à l'eau");
+        QTest::newRow("exFAT unlabelled") << "mkfs.exfat" << QStringList() << "";
     }
     // Read from the raw image, without any mount.
-    void fatImageLabel()
+    void fileSystemLabel()
     {
+        QFETCH(QString, tool);
         QFETCH(QStringList, format);
         QFETCH(QString, label);
-        const QString mkfs = mediaRootFixture::findTool(QStringLiteral("mkfs.vfat"));
-        if (mkfs.isEmpty())
-            QSKIP("mkfs.vfat is not installed");
         QTemporaryDir work;
-        const QString image = work.filePath(QStringLiteral("stick.img"));
-        QStringList args = format;
-        args << QStringLiteral("-C") << image << QStringLiteral("40960");
-        if (!label.isEmpty())
-            args << QStringLiteral("-n") << label;
-        QCOMPARE(QProcess::execute(mkfs, args), 0);
-        QString read = QStringLiteral("unchanged");
-        QVERIFY(fatVolumeLabel::readFile(image, read));
-        QCOMPARE(read, label);
-
-        // Once the label is removed, neither the root entry nor "NO NAME" of the boot sector counts.
-        if (!label.isEmpty() && !mediaRootFixture::findTool(QStringLiteral("fatlabel")).isEmpty()) {
-            QCOMPARE(QProcess::execute(mediaRootFixture::findTool(QStringLiteral("fatlabel")),
-                                       {QStringLiteral("-r"), QStringLiteral("--"), image}),
-                     0);
-            QVERIFY(fatVolumeLabel::readFile(image, read));
-            QCOMPARE(read, QString());
+        QString image;
+        if (tool == QLatin1String("mkfs.vfat")) {
+            image = makeFatImage(work, format, label);
+        } else if (!mediaRootFixture::findTool(tool).isEmpty()) {
+            image = work.filePath(QStringLiteral("stick.img"));
+            QFile file(image);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(16 * 1048576));
+            file.close();
+            QStringList args = format;
+            if (!label.isEmpty())
+                args << QStringLiteral("-L") << label;
+            QCOMPARE(QProcess::execute(mediaRootFixture::findTool(tool), args << image), 0);
         }
+        if (image.isEmpty())
+            QSKIP(qPrintable(tool + QStringLiteral(" is not installed")));
+        QString read = QStringLiteral("unchanged");
+        QVERIFY(volumeLabelReader::readFile(image, read));
+        QCOMPARE(read, label);
     }
 
-    void notFat()
+    // Once the label is removed, neither the root entry nor "NO NAME" of the boot sector counts.
+    void removedFatLabel()
+    {
+        QTemporaryDir work;
+        const QString image = makeFatImage(work, {QStringLiteral("-F"), QStringLiteral("16")}, "GONE SOON");
+        const QString fatlabel = mediaRootFixture::findTool(QStringLiteral("fatlabel"));
+        if (image.isEmpty() || fatlabel.isEmpty())
+            QSKIP("dosfstools is not installed");
+        QCOMPARE(QProcess::execute(fatlabel, {QStringLiteral("-r"), QStringLiteral("--"), image}), 0);
+        QString read = QStringLiteral("unchanged");
+        QVERIFY(volumeLabelReader::readFile(image, read));
+        QCOMPARE(read, QString());
+    }
+
+    void cp850Labels_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("accents") << QByteArray("\x90T\x90 \xb7 L'EAU") << QStringLiteral("ÉTÉ À L'EAU");
+        QTest::newRow("cedilla, padded") << QByteArray("\x80"
+                                                       "A VA      ")
+                                         << QStringLiteral("ÇA VA");
+        QTest::newRow("0xE5 first, stored as 0x05")
+            << QByteArray("\x05 FIRST   ") << QStringLiteral("Õ FIRST");
+        QTest::newRow("signs") << QByteArray("\x9c"
+                                             "5 \xf8"
+                                             "C \xab"
+                                             "    ")
+                               << QStringLiteral("£5 °C ½");
+    }
+    // A label written by Windows: its bytes put in place of a placeholder in both the boot sector and
+    // the root entry, by hand, so that neither blkid nor mtools wrote them.
+    void cp850Labels()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, label);
+        QTemporaryDir work;
+        const QByteArray placeholder("PLACEHOLDER");
+        const QString image = makeFatImage(work, {QStringLiteral("-F"), QStringLiteral("16")},
+                                           QString::fromLatin1(placeholder));
+        if (image.isEmpty())
+            QSKIP("mkfs.vfat is not installed");
+        QByteArray bytes = testFolders::readFile(image);
+        QCOMPARE(bytes.count(placeholder), 2);
+        bytes.replace(placeholder, stored.leftJustified(11, ' '));
+        QVERIFY(testFolders::writeFile(image, bytes));
+        QString read;
+        QVERIFY(volumeLabelReader::readFile(image, read));
+        QCOMPARE(read, label);
+        if (!stored.startsWith('\x05') && !mediaRootFixture::findTool(QStringLiteral("fatlabel")).isEmpty())
+            QCOMPARE(fatlabelOf(image), label);
+    }
+
+    void notAFileSystem()
     {
         QTemporaryDir work;
         const QString path = work.filePath(QStringLiteral("junk.img"));
-        QVERIFY(testFolders::writeFile(path, QByteArray(4096, 'x')));
+        QVERIFY(testFolders::writeFile(path, QByteArray(65536, 'x')));
         QString label = QStringLiteral("unchanged");
-        QVERIFY(!fatVolumeLabel::readFile(path, label));
-        QVERIFY(!fatVolumeLabel::readFile(work.filePath(QStringLiteral("missing.img")), label));
+        QVERIFY(!volumeLabelReader::readFile(path, label));
+        QVERIFY(!volumeLabelReader::readFile(work.filePath(QStringLiteral("missing.img")), label));
         QCOMPARE(label, QStringLiteral("unchanged"));
+    }
+
+    void udevLinkNames_data()
+    {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("plain") << QByteArray("DATA") << "vfat"
+                               << "DATA";
+        QTest::newRow("blank escaped") << QByteArray("MY\\x20STICK") << "vfat"
+                                       << "MY STICK";
+        QTest::newRow("FAT bytes in code page 850")
+            << QByteArray("\\x90T\\x90\\x20\\xb7\\x20L'EAU") << "vfat" << QStringLiteral("ÉTÉ À L'EAU");
+        QTest::newRow("exFAT in UTF-8")
+            << QByteArray("\xc3\x89t\xc3\xa9\\x20\\x2f") << "exfat" << QStringLiteral("Été /");
+        QTest::newRow("backslash kept") << QByteArray("A\\B\\x") << "ntfs"
+                                        << "A\\B\\x";
+    }
+    void udevLinkNames()
+    {
+        QFETCH(QByteArray, link);
+        QFETCH(QString, type);
+        QFETCH(QString, label);
+        QCOMPARE(volumeLabelReader::labelOfUdevLink(link, type), label);
     }
 
     // A real FAT volume through FUSE: listed once, removable, named after its image, and its label
@@ -156,14 +256,19 @@ private Q_SLOTS:
         QVERIFY(volumes().volumeLabel(root, label));
         QCOMPARE(label, QStringLiteral("MYLABEL"));
 
+        // Accented labels are stored in code page 850, as Windows stores them.
+        const QString image = media.imageOf(QStringLiteral("FATSTICK"));
         const QStringList labels = {QStringLiteral("NEW NAME"), QStringLiteral("-R"), QString(),
-                                    QStringLiteral("FINAL")};
+                                    QStringLiteral("ÉTÉ À L'EAU"), QStringLiteral("FINAL")};
         for (const QString& wanted : labels) {
             QVERIFY2(volumes().setVolumeLabel(root, wanted), qPrintable(wanted));
             QVERIFY(volumes().volumeLabel(root, label));
             QCOMPARE(label, wanted);
-            QCOMPARE(fatlabelOf(media.imageOf(QStringLiteral("FATSTICK"))), wanted);
+            QCOMPARE(fatlabelOf(image), wanted);
         }
+        QVERIFY(volumes().setVolumeLabel(root, QStringLiteral("ÉTÉ À L'EAU")));
+        QCOMPARE(testFolders::readFile(image).count("\x90T\x90 \xb7 L'EAU"), 2); // boot sector, root entry
+        QVERIFY(volumes().setVolumeLabel(root, QStringLiteral("FINAL")));
         QVERIFY(QDir(root).entryList(QDir::Files).contains(QStringLiteral("FINAL")));
 
         int total = 0;
@@ -177,6 +282,48 @@ private Q_SLOTS:
         QVERIFY2(availableAfter <= available - 2, qPrintable(QString::number(availableAfter)));
         QVERIFY(volumes().volumeLabel(root, label));
         QCOMPARE(label, QStringLiteral("FINAL"));
+    }
+
+    // Refused rather than stored with a character replaced: the label stays as it was.
+    void fatLabelsThatCannotBeStored()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
+        if (root.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        for (const QString& refused : {QStringLiteral("€URO"), QStringLiteral("ŒUVRE"), QStringLiteral("ŸES"),
+                                       QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("TAB\tX")}) {
+            QVERIFY2(!volumes().setVolumeLabel(root, refused), qPrintable(refused));
+            QString label;
+            QVERIFY(volumes().volumeLabel(root, label));
+            QCOMPARE(label, QStringLiteral("KEPT"));
+        }
+    }
+
+    // The mount table is read again once a mount comes or goes, and only then.
+    void mountsAreSeenAsTheyComeAndGo()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        const QString root = media.addStick(QStringLiteral("LATER"));
+        QCOMPARE(volumes().deviceName(root), QStringLiteral("LATER"));
+        QVERIFY(media.removeStick(QStringLiteral("LATER")));
+        if (media.mountFatStick(QStringLiteral("LATER"), QStringLiteral("MOUNTED")).isEmpty())
+            QSKIP("fusefat cannot mount here");
+        QCOMPARE(volumes().deviceName(root), QStringLiteral("LATER.img"));
+        QCOMPARE(volumes().driveRoots().count(root), 1);
+        QString label;
+        QVERIFY(volumes().volumeLabel(root, label));
+        QCOMPARE(label, QStringLiteral("MOUNTED"));
+        QVERIFY(media.unmountFatStick(QStringLiteral("LATER")));
+        QCOMPARE(volumes().deviceName(root), QStringLiteral("LATER"));
+        QVERIFY(volumes().volumeLabel(root, label));
+        QCOMPARE(label, QStringLiteral("LATER"));
     }
 };
 

@@ -6,9 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
-
-bool runTool(const QString& program, const QStringList& args)
+bool mediaRootFixture::runTool(const QString& program, const QStringList& args)
 {
     QProcess process;
     // fusefat leaves a daemon behind that keeps any pipe open: send its output nowhere.
@@ -20,7 +18,7 @@ bool runTool(const QString& program, const QStringList& args)
            process.exitCode() == 0;
 }
 
-bool isMountPoint(const QString& path)
+bool mediaRootFixture::isMountPoint(const QString& path)
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
     if (!table.open(QIODevice::ReadOnly))
@@ -33,8 +31,6 @@ bool isMountPoint(const QString& path)
     }
     return false;
 }
-
-} // namespace
 
 mediaRootFixture::mediaRootFixture()
     : previousRoots(qgetenv("TILLVANE_MEDIA_ROOTS")),
@@ -122,13 +118,21 @@ QString mediaRootFixture::mountFatStick(const QString& name, const QString& labe
     return rootOf(name);
 }
 
-bool mediaRootFixture::remountFatStickReadOnly(const QString& name)
+bool mediaRootFixture::unmountFatStick(const QString& name)
 {
     const QString mountPoint = QDir::cleanPath(rootOf(name));
     if (!mounted.contains(mountPoint) ||
         !runTool(findTool(QStringLiteral("fusermount")), {QStringLiteral("-u"), mountPoint}))
         return false;
     mounted.removeAll(mountPoint);
+    return true;
+}
+
+bool mediaRootFixture::remountFatStickReadOnly(const QString& name)
+{
+    const QString mountPoint = QDir::cleanPath(rootOf(name));
+    if (!unmountFatStick(name))
+        return false;
     if (!runTool(findTool(QStringLiteral("fusefat")),
                  {QStringLiteral("-o"), QStringLiteral("ro"), imageOf(name), mountPoint}) ||
         !isMountPoint(mountPoint))

@@ -33,9 +33,14 @@ public:
     QString imageOf(const QString& name) const;
     // Mounts a FAT stick of mountFatStick again, read-only, with what was written to it.
     bool remountFatStickReadOnly(const QString& name);
+    // Unmounts a FAT stick of mountFatStick; its folder stays, as a plain stick.
+    bool unmountFatStick(const QString& name);
 
     // Debian keeps the file-system tools in sbin, which may be missing from PATH.
     static QString findTool(const QString& name);
+    // Runs a tool to its end with no input and its output discarded; true on exit code 0.
+    static bool runTool(const QString& program, const QStringList& args);
+    static bool isMountPoint(const QString& path);
 
 private:
     QTemporaryDir folder;

@@ -1,0 +1,59 @@
+#include "isolatedRun.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+const char childVariable[] = "TILLVANE_ISOLATED_CHILD";
+}
+
+namespace isolatedRun {
+
+bool isChild()
+{
+    return qEnvironmentVariableIsSet(childVariable);
+}
+
+result testFunction(const QString& function, int timeoutMs)
+{
+    result run;
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) {
+        run.unavailable = QStringLiteral("unshare is not installed");
+        return run;
+    }
+    // A user without the right to make mount namespaces makes one inside a user namespace of its own.
+    QStringList args;
+    if (::geteuid() != 0)
+        args << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    args << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("private")
+         << QStringLiteral("--") << QCoreApplication::applicationFilePath() << function;
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(childVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.start(unshare, args);
+    if (!child.waitForStarted()) {
+        run.unavailable = QStringLiteral("unshare cannot start");
+        return run;
+    }
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.output = child.readAll();
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    // unshare reports its own failure before the test program ever starts.
+    if (run.finished && !run.output.contains("Start testing of"))
+        run.unavailable = QStringLiteral("no private mount namespace: ") + QString::fromLocal8Bit(run.output);
+    return run;
+}
+
+} // namespace isolatedRun

@@ -1,0 +1,63 @@
+#include "stoppedFuseMount.h"
+
+#include "mediaRootFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// The third field of /proc/<pid>/stat is the state: "T" once a stop signal has taken effect.
+bool isStoppedProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    return nameEnd > 0 && text.mid(nameEnd + 2, 1) == "T";
+}
+
+} // namespace
+
+stoppedFuseMount::stoppedFuseMount(const QString& mountPoint) : point(QDir::cleanPath(mountPoint))
+{
+    const QString image = point + QStringLiteral(".img");
+    if (!mediaRootFixture::fatStickUnavailable().isEmpty() || !QDir().mkpath(point) ||
+        !mediaRootFixture::runTool(mediaRootFixture::findTool(QStringLiteral("mkfs.vfat")),
+                                   {QStringLiteral("-C"), image, QStringLiteral("1024"), QStringLiteral("-n"),
+                                    QStringLiteral("STOPPED")}))
+        return;
+    // In the foreground, so that its process is the one to stop; killed should this process die.
+    daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    daemon.setStandardInputFile(QProcess::nullDevice());
+    daemon.setStandardOutputFile(QProcess::nullDevice());
+    daemon.setStandardErrorFile(QProcess::nullDevice());
+    daemon.start(mediaRootFixture::findTool(QStringLiteral("fusefat")),
+                 {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("ro"), image, point});
+    if (!daemon.waitForStarted() ||
+        !QTest::qWaitFor([&] { return mediaRootFixture::isMountPoint(point); }, 20000))
+        return;
+    ::kill(pid_t(daemon.processId()), SIGSTOP);
+    stopped = QTest::qWaitFor([&] { return isStoppedProcess(daemon.processId()); }, 20000);
+}
+
+stoppedFuseMount::~stoppedFuseMount()
+{
+    if (daemon.state() != QProcess::NotRunning) {
+        ::kill(pid_t(daemon.processId()), SIGCONT);
+        const QString fusermount = mediaRootFixture::findTool(QStringLiteral("fusermount"));
+        if (!mediaRootFixture::runTool(fusermount, {QStringLiteral("-u"), point}))
+            mediaRootFixture::runTool(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), point});
+        if (!daemon.waitForFinished(20000)) {
+            daemon.kill();
+            daemon.waitForFinished();
+        }
+    }
+    QFile::remove(point + QStringLiteral(".img"));
+    QDir().rmdir(point);
+}
