@@ -3,7 +3,9 @@
 #include "platform/ftpWorker.h"
 
 #include <QDebug>
-#include <QIODevice>
+#include <QFileDevice>
+
+#include <fcntl.h>
 
 const QStringList ftpCommandNames = {QStringLiteral("None"),      QStringLiteral("SetTransferMode"),
                                      QStringLiteral("SetProxy"),  QStringLiteral("ConnectToHost"),
@@ -218,9 +220,21 @@ void ftpClient::startPut(command& current)
     work.remoteName = current.remoteName;
     work.ascii = current.transferType == Ascii;
     work.total = device->isSequential() ? 0 : qMax<qint64>(0, device->size() - device->pos());
+    // A local file is read by the worker itself, through a descriptor of its own: the transfer
+    // then never waits for this thread. Other devices are read here and handed over.
+    auto* file = qobject_cast<QFileDevice*>(device);
+    if (file && file->handle() >= 0 && !file->isSequential()) {
+        if (file->isWritable())
+            file->flush();
+        work.sourceFd = ::fcntl(file->handle(), F_DUPFD_CLOEXEC, 0);
+        work.sourceOffset = file->pos();
+    }
     qDebug() << " \n ftpClient::startPut() | remote name :" << current.remoteName << "bytes :" << work.total;
     uploadDevice = device;
-    feeding = true;
+    uploadStart = device->pos();
+    uploadSent = 0;
+    readByWorker = work.sourceFd >= 0;
+    feeding = !readByWorker;
     session->submit(work);
     feedUpload();
 }
@@ -261,8 +275,10 @@ void ftpClient::handleDataWanted(int id)
 
 void ftpClient::handleWorkerProgress(int id, qint64 sent, qint64 total)
 {
-    if (id == currentId() && currentCommand() == Put)
-        Q_EMIT dataTransferProgress(sent, total);
+    if (id != currentId() || currentCommand() != Put)
+        return;
+    uploadSent = sent;
+    Q_EMIT dataTransferProgress(sent, total);
 }
 
 void ftpClient::handleWorkerResult(int id, int error, const QString& message)
@@ -273,6 +289,9 @@ void ftpClient::handleWorkerResult(int id, int error, const QString& message)
     const auto result = Error(error);
     if (type == Login)
         loggedIn = result == NoError;
+    // The worker has read the file through its own descriptor: the device is read to its end too.
+    if (type == Put && result == NoError && readByWorker && uploadDevice)
+        uploadDevice->seek(uploadStart + uploadSent);
     // The worker has ended its session itself after these.
     if (type == Close || (type == ConnectToHost && result != NoError))
         endSession();

@@ -69,9 +69,10 @@ public:
     int connectToHost(const QString& host, quint16 port = 21);
     // An empty user logs in as "anonymous".
     int login(const QString& user = QString(), const QString& password = QString());
-    // Sends the device's content under remoteName in the login's current folder. The device is
-    // opened for reading when it is not open, read to its end while sending, and left open; it is
-    // read on this object's thread, so it may be any device of this thread.
+    // Sends the device's content from its position on, under remoteName in the login's current
+    // folder. The device is opened for reading when it is not open, read to its end while sending,
+    // and left open. A local file is read by the worker through a descriptor of its own; any other
+    // device is read on this object's thread.
     int put(QIODevice* device, const QString& remoteName, TransferType type = Binary);
     // Says goodbye to the server and ends the session.
     int close();
@@ -130,6 +131,9 @@ private:
     QPointer<ftpWorker> session; // deletes itself once its thread has ended
     bool loggedIn = false;
     QPointer<QIODevice> uploadDevice;
+    qint64 uploadStart = 0;
+    qint64 uploadSent = 0;
+    bool readByWorker = false;
     bool feeding = false;
 };
 

@@ -59,6 +59,8 @@ struct ftpWorker::curlCallbacks
     static size_t read(char* buffer, size_t size, size_t count, void* user)
     {
         auto* self = static_cast<ftpWorker*>(user);
+        if (self->sourceFd >= 0)
+            return self->readSource(buffer, size * count);
         QMutexLocker lock(&self->mutex);
         // Waits here rather than pausing the transfer: the owner answers within milliseconds.
         while (self->buffered == 0 && !self->inputEnded) {
@@ -154,7 +156,7 @@ void ftpWorker::submit(const job& next)
         inputEnded = false;
         inputFailed = false;
         inputError.clear();
-        wanted = true; // the owner starts feeding as soon as it has submitted
+        wanted = next.sourceFd < 0; // the owner starts feeding as soon as it has submitted
         uploadId = next.id;
         uploadTotal = next.total;
     }
@@ -172,6 +174,31 @@ bool ftpWorker::supply(const QByteArray& chunk)
     wanted = buffered < highWater;
     wake.wakeAll();
     return wanted;
+}
+
+// Without the lock: a slow stick must not hold up abort() on the owner's thread.
+size_t ftpWorker::readSource(char* buffer, size_t room)
+{
+    ssize_t got = -1;
+    int error = 0;
+    while (!aborted) {
+        got = ::pread(sourceFd, buffer, room, sourceOffset);
+        error = errno;
+        if (got >= 0 || error != EINTR)
+            break;
+    }
+    if (got >= 0 && !aborted) {
+        sourceOffset += got;
+        return size_t(got);
+    }
+    QMutexLocker lock(&mutex);
+    if (!aborted) {
+        inputFailed = true;
+        inputError =
+            QStringLiteral("Cannot read the file to send: ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    resetSockets();
+    return CURL_READFUNC_ABORT;
 }
 
 void ftpWorker::askForData(qint64 below)
@@ -242,6 +269,15 @@ void ftpWorker::run()
                                                                    result.error != ftpClient::NoError);
         if (sessionOver)
             break;
+    }
+    {
+        // An upload that never ran still holds its file.
+        QMutexLocker lock(&mutex);
+        for (const job& left : jobs) {
+            if (left.sourceFd >= 0)
+                ::close(left.sourceFd);
+        }
+        jobs.clear();
     }
     cleanUp();
 }
@@ -368,8 +404,11 @@ ftpWorker::outcome ftpWorker::logIn(const job& current)
 ftpWorker::outcome ftpWorker::upload(const job& current)
 {
     const QByteArray name = nativeFileSystem::encodeName(current.remoteName);
-    if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains('\0'))
+    if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains('\0')) {
+        if (current.sourceFd >= 0)
+            ::close(current.sourceFd);
         return {ftpClient::TransferFailed, QStringLiteral("Invalid remote file name")};
+    }
     setCommonOptions(session);
     curl_easy_setopt(session, CURLOPT_URL, sessionUrl(current.remoteName).constData());
     curl_easy_setopt(session, CURLOPT_NOBODY, 0L);
@@ -385,7 +424,10 @@ ftpWorker::outcome ftpWorker::upload(const job& current)
     reportedSent = -1;
     sinceReport.start();
 
+    sourceFd = current.sourceFd;
+    sourceOffset = current.sourceOffset;
     const int code = perform(session);
+    closeSource();
     curl_easy_setopt(session, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(session, CURLOPT_NOPROGRESS, 1L);
     if (code == CURLE_OK) {
@@ -399,6 +441,13 @@ ftpWorker::outcome ftpWorker::upload(const job& current)
     if (inputFailed)
         return {ftpClient::TransferFailed, inputError};
     return {ftpClient::TransferFailed, QStringLiteral("Upload failed: ") + curlMessage(code)};
+}
+
+void ftpWorker::closeSource()
+{
+    if (sourceFd >= 0)
+        ::close(sourceFd);
+    sourceFd = -1;
 }
 
 void ftpWorker::cleanUp()

@@ -32,6 +32,10 @@ public:
         QString remoteName;
         bool ascii = false;
         qint64 total = 0; // what the upload's progress reports as its total
+        // A file the upload reads itself, from this offset on; the worker closes it. Without it
+        // the owner supplies the bytes.
+        int sourceFd = -1;
+        qint64 sourceOffset = 0;
     };
 
     ftpWorker();
@@ -42,7 +46,8 @@ public:
 
     // These are called from the owner's thread.
     void submit(const job& next);
-    // Hands the running upload the next bytes of its device; true while it wants more at once.
+    // Hands the running upload without a file the next bytes of its device; true while it wants
+    // more at once.
     bool supply(const QByteArray& chunk);
     void supplyEnd();
     void supplyFailed(const QString& why);
@@ -79,6 +84,8 @@ private:
     void askForData(qint64 below);
     // With the mutex held: the session's connections will close with a reset.
     void resetSockets();
+    size_t readSource(char* buffer, size_t room);
+    void closeSource();
     QString curlMessage(int code) const;
     void cleanUp();
 
@@ -93,7 +100,10 @@ private:
     std::deque<job> jobs;
     QSet<int> sockets; // every socket libcurl opened for this session
 
-    // The running upload's bytes, handed over by the owner's thread.
+    // The running upload's file (the worker's thread alone uses it), or else the bytes handed
+    // over by the owner's thread.
+    int sourceFd = -1;
+    qint64 sourceOffset = 0;
     std::deque<QByteArray> chunks;
     qsizetype headOffset = 0;
     qint64 buffered = 0;
