@@ -309,6 +309,10 @@ private Q_SLOTS:
         client.abort();
         QTRY_COMPARE_WITH_TIMEOUT(ftpWorker::liveCount(), 0, 2000);
         QVERIFY(server.waitForEvent(QStringLiteral("DISCONNECTED"), 2000));
+        // Cut, not ended: the server must not take the part it got for the whole file.
+        QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
+        QVERIFY(server.events().contains(QStringLiteral("RESET")));
+        QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
         QCOMPARE(record.log, before); // no report of the aborted put, no done
         QVERIFY(file.isOpen());       // the device is the caller's
     }
@@ -330,46 +334,33 @@ private Q_SLOTS:
         QVERIFY2(deleting.elapsed() < 1000, "the GUI thread waited for the network");
         QTRY_COMPARE_WITH_TIMEOUT(ftpWorker::liveCount(), 0, 2000);
         QVERIFY(server.waitForEvent(QStringLiteral("DISCONNECTED"), 2000));
+        QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
+        QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
     }
 
     void deviceDeletedDuringTheUpload()
     {
         ftpTestServer server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
-        QFile* file = new QFile(localFile(QStringLiteral("job.qmf"), patterned(32 << 20)));
+        // A device that is not a file is read on this thread, so its end is noticed here.
+        QByteArray bytes = patterned(32 << 20);
+        auto* device = new QBuffer(&bytes);
         ftpClient client;
         QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
         recorder record(client);
         // As the dialog's destructor does before it aborts: the device goes first.
-        QObject::connect(&client, &ftpClient::dataTransferProgress, &record.context, [&file] {
-            delete file;
-            file = nullptr;
+        QObject::connect(&client, &ftpClient::dataTransferProgress, &record.context, [&device] {
+            delete device;
+            device = nullptr;
         });
-        const int id = client.put(file, QStringLiteral("job.qmf"));
+        const int id = client.put(device, QStringLiteral("job.qmf"));
         QVERIFY(record.waitForDone());
         QVERIFY(record.log.contains(QStringLiteral("finished %1 Put 1").arg(id)));
         QCOMPARE(client.error(), ftpClient::TransferFailed);
         QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
         QVERIFY(server.events().contains(QStringLiteral("RESET")));
         QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
-        delete file;
-    }
-
-    void abortedUploadIsCutNotEnded()
-    {
-        ftpTestServer server;
-        QVERIFY2(server.start(), qPrintable(server.errorString()));
-        QFile file(localFile(QStringLiteral("job.qmf"), patterned(64 << 20)));
-        ftpClient client;
-        QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
-        recorder record(client);
-        QObject::connect(&client, &ftpClient::dataTransferProgress, &client, &ftpClient::abort);
-        client.put(&file, QStringLiteral("job.qmf"));
-        // The server must not take the part it got for the whole file.
-        QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
-        QVERIFY(server.events().contains(QStringLiteral("RESET")));
-        QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
-        QCOMPARE(record.log.size(), 1); // started, then nothing
+        delete device;
     }
 
     void filesArriveWithTheirNamesAndBytes_data()
@@ -446,22 +437,33 @@ private Q_SLOTS:
         QCOMPARE(record.progress.last(), qMakePair(qint64(40), qint64(40)));
     }
 
+    void anOpenDeviceIsSentFromWhereItStands_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("file") << true;
+        QTest::newRow("buffer") << false;
+    }
     void anOpenDeviceIsSentFromWhereItStands()
     {
+        QFETCH(bool, fromFile);
         ftpTestServer server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         QByteArray bytes = patterned(10000);
+        QFile file(localFile(QStringLiteral("part.bin"), bytes));
         QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QVERIFY(buffer.seek(1000));
+        QIODevice& device = fromFile ? static_cast<QIODevice&>(file) : buffer;
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QVERIFY(device.seek(1000));
         ftpClient client;
         QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
         recorder record(client);
-        client.put(&buffer, QStringLiteral("part.bin"));
+        client.put(&device, QStringLiteral("part.bin"));
         QVERIFY(record.waitForDone());
         QCOMPARE(record.log.last(), QStringLiteral("done 0"));
         QCOMPARE(testFolders::readFile(server.root() + QStringLiteral("/part.bin")), bytes.mid(1000));
         QCOMPARE(record.progress.last(), qMakePair(qint64(9000), qint64(9000)));
+        QVERIFY(device.isOpen());
+        QVERIFY(device.atEnd());
     }
 
     void commandsWithoutASession_data()

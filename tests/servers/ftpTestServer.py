@@ -83,7 +83,8 @@ def serve_ftp(args):
                 say("DROPPED")
                 self.close()
             else:
-                self.ioloop.unregister(self._fileno)
+                # Still watched for a reset, never read again.
+                self.modify_ioloop_events(0)
                 say("STALLED")
 
         handle_read_event = handle_read
