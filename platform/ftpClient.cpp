@@ -138,38 +138,38 @@ void ftpClient::startNextCommand()
         startConnect(current);
         break;
     case Login:
-        if (!session) {
+        if (session)
+            session->submit(jobFor(current));
+        else
             finishCurrent(NotConnected, QStringLiteral("Not connected"));
-            break;
-        }
-        {
-            ftpWorker::job work;
-            work.id = current.id;
-            work.type = Login;
-            work.user = current.user;
-            work.password = current.password;
-            session->submit(work);
-        }
         break;
     case Put:
         startPut(current);
         break;
     case Close:
-        if (!session) {
-            finishCurrent(NoError, QString());
-            break;
-        }
-        {
-            ftpWorker::job work;
-            work.id = current.id;
-            work.type = Close;
-            session->submit(work);
-        }
+        if (session)
+            session->submit(jobFor(current));
+        else
+            finishCurrent(NoError, QString()); // nothing to close
         break;
     default:
         finishCurrent(NotConnected, QStringLiteral("Unsupported command"));
         break;
     }
+}
+
+ftpJob ftpClient::jobFor(const command& current)
+{
+    ftpJob work;
+    work.id = current.id;
+    work.type = current.type;
+    work.host = current.host;
+    work.port = current.port;
+    work.user = current.user;
+    work.password = current.password;
+    work.remoteName = current.remoteName;
+    work.ascii = current.transferType == Ascii;
+    return work;
 }
 
 void ftpClient::startConnect(const command& current)
@@ -186,15 +186,10 @@ void ftpClient::startConnect(const command& current)
             Qt::QueuedConnection);
     connect(session, &ftpWorker::dataWanted, this, &ftpClient::handleDataWanted, Qt::QueuedConnection);
     session->start();
-    ftpWorker::job work;
-    work.id = current.id;
-    work.type = ConnectToHost;
-    work.host = current.host;
-    work.port = current.port;
-    session->submit(work);
+    session->submit(jobFor(current));
 }
 
-void ftpClient::startPut(command& current)
+void ftpClient::startPut(const command& current)
 {
     QIODevice* device = current.device;
     if (!session || !loggedIn) {
@@ -214,11 +209,7 @@ void ftpClient::startPut(command& current)
         finishCurrent(TransferFailed, QStringLiteral("The file to send is not readable"));
         return;
     }
-    ftpWorker::job work;
-    work.id = current.id;
-    work.type = Put;
-    work.remoteName = current.remoteName;
-    work.ascii = current.transferType == Ascii;
+    ftpJob work = jobFor(current);
     work.total = device->isSequential() ? 0 : qMax<qint64>(0, device->size() - device->pos());
     // A local file is read by the worker itself, through a descriptor of its own: the transfer
     // then never waits for this thread. Other devices are read here and handed over.

@@ -8,6 +8,7 @@
 
 class QIODevice;
 class ftpWorker;
+struct ftpJob;
 
 // An FTP client with queued commands, on libcurl. Every call only queues a command and returns
 // its id; the commands run one at a time in queue order, and each is reported on this object's
@@ -112,7 +113,8 @@ private:
     void scheduleNextCommand();
     void startNextCommand();
     void startConnect(const command& current);
-    void startPut(command& current);
+    void startPut(const command& current);
+    static ftpJob jobFor(const command& current);
     void finishCurrent(Error error, const QString& message);
     void endSession();
     void feedUpload();

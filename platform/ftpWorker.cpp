@@ -146,7 +146,7 @@ int ftpWorker::liveCount()
     return liveWorkers.load();
 }
 
-void ftpWorker::submit(const job& next)
+void ftpWorker::submit(const ftpJob& next)
 {
     QMutexLocker lock(&mutex);
     if (next.type == ftpClient::Put) {
@@ -251,7 +251,7 @@ void ftpWorker::resetSockets()
 void ftpWorker::run()
 {
     for (;;) {
-        job next;
+        ftpJob next;
         {
             QMutexLocker lock(&mutex);
             while (jobs.empty() && !aborted)
@@ -273,7 +273,7 @@ void ftpWorker::run()
     {
         // An upload that never ran still holds its file.
         QMutexLocker lock(&mutex);
-        for (const job& left : jobs) {
+        for (const ftpJob& left : jobs) {
             if (left.sourceFd >= 0)
                 ::close(left.sourceFd);
         }
@@ -282,7 +282,7 @@ void ftpWorker::run()
     cleanUp();
 }
 
-ftpWorker::outcome ftpWorker::execute(const job& current)
+ftpWorker::outcome ftpWorker::execute(const ftpJob& current)
 {
     switch (current.type) {
     case ftpClient::ConnectToHost:
@@ -323,6 +323,8 @@ QString ftpWorker::curlMessage(int code) const
 
 int ftpWorker::perform(void* easy)
 {
+    if (!multi || !easy)
+        return CURLE_OUT_OF_MEMORY;
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     curl_multi_add_handle(multi, easy);
     bool finished = false;
@@ -351,7 +353,7 @@ QByteArray ftpWorker::sessionUrl(const QString& remoteName) const
     return baseUrl + '/' + nativeFileSystem::encodeName(remoteName).toPercentEncoding();
 }
 
-ftpWorker::outcome ftpWorker::connectToServer(const job& current)
+ftpWorker::outcome ftpWorker::connectToServer(const ftpJob& current)
 {
     baseUrl = serverUrl(current.host, current.port);
     if (baseUrl.isEmpty())
@@ -382,7 +384,7 @@ ftpWorker::outcome ftpWorker::connectToServer(const job& current)
     return {ftpClient::ConnectFailed, message};
 }
 
-ftpWorker::outcome ftpWorker::logIn(const job& current)
+ftpWorker::outcome ftpWorker::logIn(const ftpJob& current)
 {
     if (!session)
         session = curl_easy_init();
@@ -401,7 +403,7 @@ ftpWorker::outcome ftpWorker::logIn(const job& current)
     return {ftpClient::LoginFailed, QStringLiteral("Login failed: ") + curlMessage(code)};
 }
 
-ftpWorker::outcome ftpWorker::upload(const job& current)
+ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
 {
     const QByteArray name = nativeFileSystem::encodeName(current.remoteName);
     if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains('\0')) {
@@ -440,7 +442,7 @@ ftpWorker::outcome ftpWorker::upload(const job& current)
     QMutexLocker lock(&mutex);
     if (inputFailed)
         return {ftpClient::TransferFailed, inputError};
-    return {ftpClient::TransferFailed, QStringLiteral("Upload failed: ") + curlMessage(code)};
+    return {ftpClient::TransferFailed, QStringLiteral("Sending failed: ") + curlMessage(code)};
 }
 
 void ftpWorker::closeSource()

@@ -13,6 +13,24 @@
 #include <atomic>
 #include <deque>
 
+// One command for the session's thread.
+struct ftpJob
+{
+    int id = 0;
+    ftpClient::Command type = ftpClient::None;
+    QString host; // the connect's
+    quint16 port = 21;
+    QString user;
+    QString password;
+    QString remoteName;
+    bool ascii = false;
+    qint64 total = 0; // what the upload's progress reports as its total
+    // A file the upload reads itself, from this offset on; the worker closes it. Without it
+    // the owner supplies the bytes.
+    int sourceFd = -1;
+    qint64 sourceOffset = 0;
+};
+
 // The libcurl side of one ftpClient session: a thread that runs the session's commands one at a
 // time and reports each by a queued signal. It has no parent and deletes itself once its thread
 // has ended, so that its owner never waits for the network: the owner aborts it and forgets it.
@@ -21,23 +39,6 @@ class ftpWorker : public QThread
 {
     Q_OBJECT
 public:
-    struct job
-    {
-        int id = 0;
-        ftpClient::Command type = ftpClient::None;
-        QString host; // the connect's
-        quint16 port = 21;
-        QString user;
-        QString password;
-        QString remoteName;
-        bool ascii = false;
-        qint64 total = 0; // what the upload's progress reports as its total
-        // A file the upload reads itself, from this offset on; the worker closes it. Without it
-        // the owner supplies the bytes.
-        int sourceFd = -1;
-        qint64 sourceOffset = 0;
-    };
-
     ftpWorker();
     ~ftpWorker() override;
 
@@ -45,7 +46,7 @@ public:
     static int liveCount();
 
     // These are called from the owner's thread.
-    void submit(const job& next);
+    void submit(const ftpJob& next);
     // Hands the running upload without a file the next bytes of its device; true while it wants
     // more at once.
     bool supply(const QByteArray& chunk);
@@ -72,10 +73,10 @@ private:
     struct curlCallbacks;
     friend struct curlCallbacks;
 
-    outcome execute(const job& current);
-    outcome connectToServer(const job& current);
-    outcome logIn(const job& current);
-    outcome upload(const job& current);
+    outcome execute(const ftpJob& current);
+    outcome connectToServer(const ftpJob& current);
+    outcome logIn(const ftpJob& current);
+    outcome upload(const ftpJob& current);
     // Runs one transfer on the multi handle until it ends or the worker is aborted.
     int perform(void* easy);
     void setCommonOptions(void* easy);
@@ -97,7 +98,7 @@ private:
 
     QMutex mutex;
     QWaitCondition wake; // a job, data for the upload, or the abort
-    std::deque<job> jobs;
+    std::deque<ftpJob> jobs;
     QSet<int> sockets; // every socket libcurl opened for this session
 
     // The running upload's file (the worker's thread alone uses it), or else the bytes handed

@@ -466,6 +466,21 @@ private Q_SLOTS:
         QVERIFY(device.atEnd());
     }
 
+    void asciiTransferIsAnnounced()
+    {
+        ftpTestServer server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        QFile file(localFile(QStringLiteral("notes.txt"), "line\n"));
+        ftpClient client;
+        QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
+        recorder record(client);
+        client.put(&file, QStringLiteral("notes.txt"), ftpClient::Ascii);
+        QVERIFY(record.waitForDone());
+        QCOMPARE(record.log.last(), QStringLiteral("done 0"));
+        QVERIFY(server.events().contains(QStringLiteral("CMD TYPE A")));
+        QCOMPARE(server.countEvents(QStringLiteral("CMD TYPE I")), 0);
+    }
+
     void commandsWithoutASession_data()
     {
         QTest::addColumn<bool>("connectFirst");
