@@ -65,15 +65,13 @@ def serve_ftp(args):
             authorizer.add_user(name, password, args.root, perm=perm)
 
     class TestDTPHandler(DTPHandler):
-        received = 0
         stopped = False
 
         def handle_read(self):
             if self.stopped:
                 return
             DTPHandler.handle_read(self)
-            self.received = self.tot_bytes_received
-            if args.behaviour == "normal" or self.received < args.after:
+            if args.behaviour == "normal" or self.tot_bytes_received < args.after:
                 return
             self.stopped = True
             if args.behaviour == "drop-data":
