@@ -1,0 +1,470 @@
+#include "platform/ftpWorker.h"
+
+#include "platform/nativeFileSystem.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+// The owner keeps the upload's buffer between these marks, so that a busy GUI thread does not
+// starve the transfer and a large file is never held whole in memory.
+constexpr qint64 lowWater = 4 << 20;
+constexpr qint64 highWater = 8 << 20;
+constexpr long uploadBufferSize = 512 * 1024;
+constexpr qint64 progressIntervalMs = 20;
+
+std::atomic<int> liveWorkers{0};
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// "ftp://host:port", or empty for a host that QUrl's strict check refuses, so that the setting
+// cannot carry a user, a path or a second host into the URL.
+QByteArray serverUrl(const QString& host, quint16 port)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(host.trimmed(), QUrl::StrictMode);
+    url.setPort(port);
+    if (!url.isValid() || url.host().isEmpty())
+        return QByteArray();
+    return url.toEncoded();
+}
+} // namespace
+
+// libcurl calls these on the worker's thread, inside curl_multi_perform.
+struct ftpWorker::curlCallbacks
+{
+    static size_t greeting(char* data, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<ftpWorker*>(user);
+        self->greetingLine = QString::fromLatin1(data, qsizetype(size * count)).trimmed();
+        self->greeted = self->greetingLine.startsWith(QLatin1String("220"));
+        return 0; // the connect ends on the first reply: the login is a command of its own
+    }
+
+    static size_t read(char* buffer, size_t size, size_t count, void* user)
+    {
+        auto* self = static_cast<ftpWorker*>(user);
+        if (self->sourceFd >= 0)
+            return self->readSource(buffer, size * count);
+        QMutexLocker lock(&self->mutex);
+        // Waits here rather than pausing the transfer: the owner answers within milliseconds.
+        while (self->buffered == 0 && !self->inputEnded) {
+            if (self->aborted || self->inputFailed)
+                break;
+            self->askForData(0);
+            self->wake.wait(&self->mutex);
+        }
+        if (self->aborted || self->inputFailed) {
+            self->resetSockets(); // a part of the file must not pass for all of it
+            return CURL_READFUNC_ABORT;
+        }
+        const qint64 room = qint64(size * count);
+        qint64 copied = 0;
+        while (copied < room && !self->chunks.empty()) {
+            const QByteArray& head = self->chunks.front();
+            const qint64 take = qMin(room - copied, qint64(head.size() - self->headOffset));
+            std::memcpy(buffer + copied, head.constData() + self->headOffset, size_t(take));
+            copied += take;
+            self->headOffset += take;
+            if (self->headOffset == head.size()) {
+                self->chunks.pop_front();
+                self->headOffset = 0;
+            }
+        }
+        self->buffered -= copied;
+        self->askForData(lowWater);
+        return size_t(copied);
+    }
+
+    static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+    {
+        auto* self = static_cast<ftpWorker*>(user);
+        if (self->aborted)
+            return 1;
+        // The GUI thread gets a report per interval, not one per socket write.
+        if (sent > 0 && sent > self->reportedSent &&
+            (self->reportedSent < 0 || self->sinceReport.elapsed() >= progressIntervalMs)) {
+            self->reportedSent = sent;
+            self->sinceReport.restart();
+            Q_EMIT self->transferProgress(self->uploadId, sent, self->uploadTotal);
+        }
+        return 0;
+    }
+
+    static curl_socket_t openSocket(void* user, curlsocktype, struct curl_sockaddr* address)
+    {
+        auto* self = static_cast<ftpWorker*>(user);
+        QMutexLocker lock(&self->mutex);
+        if (self->aborted)
+            return CURL_SOCKET_BAD;
+        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd >= 0)
+            self->sockets.insert(fd);
+        return fd;
+    }
+
+    static int closeSocket(void* user, curl_socket_t fd)
+    {
+        auto* self = static_cast<ftpWorker*>(user);
+        QMutexLocker lock(&self->mutex);
+        self->sockets.remove(fd);
+        return ::close(fd);
+    }
+};
+
+ftpWorker::ftpWorker()
+{
+    static_assert(sizeof(errorBuffer) >= CURL_ERROR_SIZE, "libcurl's error buffer does not fit");
+    ++liveWorkers;
+    initCurlOnce();
+    multi = curl_multi_init();
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+ftpWorker::~ftpWorker()
+{
+    --liveWorkers;
+}
+
+int ftpWorker::liveCount()
+{
+    return liveWorkers.load();
+}
+
+void ftpWorker::submit(const ftpJob& next)
+{
+    QMutexLocker lock(&mutex);
+    if (next.type == ftpClient::Put) {
+        chunks.clear();
+        headOffset = 0;
+        buffered = 0;
+        inputEnded = false;
+        inputFailed = false;
+        inputError.clear();
+        wanted = next.sourceFd < 0; // the owner starts feeding as soon as it has submitted
+        uploadId = next.id;
+        uploadTotal = next.total;
+    }
+    jobs.push_back(next);
+    wake.wakeAll();
+}
+
+bool ftpWorker::supply(const QByteArray& chunk)
+{
+    QMutexLocker lock(&mutex);
+    if (!chunk.isEmpty()) {
+        chunks.push_back(chunk);
+        buffered += chunk.size();
+    }
+    wanted = buffered < highWater;
+    wake.wakeAll();
+    return wanted;
+}
+
+// Without the lock: a slow stick must not hold up abort() on the owner's thread.
+size_t ftpWorker::readSource(char* buffer, size_t room)
+{
+    ssize_t got = -1;
+    int error = 0;
+    while (!aborted) {
+        got = ::pread(sourceFd, buffer, room, sourceOffset);
+        error = errno;
+        if (got >= 0 || error != EINTR)
+            break;
+    }
+    if (got >= 0 && !aborted) {
+        sourceOffset += got;
+        return size_t(got);
+    }
+    QMutexLocker lock(&mutex);
+    if (!aborted) {
+        inputFailed = true;
+        inputError =
+            QStringLiteral("Cannot read the file to send: ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    resetSockets();
+    return CURL_READFUNC_ABORT;
+}
+
+void ftpWorker::askForData(qint64 below)
+{
+    if (!wanted && !inputEnded && buffered <= below) {
+        wanted = true;
+        Q_EMIT dataWanted(uploadId); // queued: posting under the lock is safe
+    }
+}
+
+void ftpWorker::supplyEnd()
+{
+    QMutexLocker lock(&mutex);
+    inputEnded = true;
+    wanted = false;
+    wake.wakeAll();
+}
+
+void ftpWorker::supplyFailed(const QString& why)
+{
+    QMutexLocker lock(&mutex);
+    inputFailed = true;
+    inputError = why;
+    wake.wakeAll();
+}
+
+void ftpWorker::abort()
+{
+    QMutexLocker lock(&mutex);
+    aborted = true;
+    resetSockets();
+    // libcurl still owns the descriptors; with reading shut, a wait for a reply (the QUIT's at
+    // clean-up) ends at once, and the wake-up ends every other wait.
+    for (const int fd : std::as_const(sockets))
+        ::shutdown(fd, SHUT_RD);
+    if (multi)
+        curl_multi_wakeup(multi);
+    wake.wakeAll();
+}
+
+void ftpWorker::resetSockets()
+{
+    // Closed with a reset rather than an orderly end, which the server would take for the end of
+    // a whole file.
+    const linger immediately{1, 0};
+    for (const int fd : std::as_const(sockets))
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+}
+
+void ftpWorker::run()
+{
+    for (;;) {
+        ftpJob next;
+        {
+            QMutexLocker lock(&mutex);
+            while (jobs.empty() && !aborted)
+                wake.wait(&mutex);
+            if (aborted)
+                break;
+            next = jobs.front();
+            jobs.pop_front();
+        }
+        const outcome result = execute(next);
+        if (aborted)
+            break;
+        Q_EMIT commandResult(next.id, int(result.error), result.message);
+        const bool sessionOver = next.type == ftpClient::Close || (next.type == ftpClient::ConnectToHost &&
+                                                                   result.error != ftpClient::NoError);
+        if (sessionOver)
+            break;
+    }
+    {
+        // An upload that never ran still holds its file.
+        QMutexLocker lock(&mutex);
+        for (const ftpJob& left : jobs) {
+            if (left.sourceFd >= 0)
+                ::close(left.sourceFd);
+        }
+        jobs.clear();
+    }
+    cleanUp();
+}
+
+ftpWorker::outcome ftpWorker::execute(const ftpJob& current)
+{
+    switch (current.type) {
+    case ftpClient::ConnectToHost:
+        return connectToServer(current);
+    case ftpClient::Login:
+        return logIn(current);
+    case ftpClient::Put:
+        return upload(current);
+    case ftpClient::Close:
+        cleanUp(); // sends QUIT on the control connection
+        return outcome();
+    default:
+        return {ftpClient::NotConnected, QStringLiteral("Unsupported command")};
+    }
+}
+
+void ftpWorker::setCommonOptions(void* easy)
+{
+    errorBuffer[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L); // its trace would show the password
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_FTPPORT, nullptr); // passive
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);   // an abandoned host lookup is not waited for
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &curlCallbacks::openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &curlCallbacks::closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+}
+
+QString ftpWorker::curlMessage(int code) const
+{
+    if (errorBuffer[0] != '\0')
+        return QString::fromUtf8(errorBuffer);
+    return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+}
+
+int ftpWorker::perform(void* easy)
+{
+    if (!multi || !easy)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    curl_multi_add_handle(multi, easy);
+    bool finished = false;
+    while (!finished && !aborted) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (!finished)
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
+QByteArray ftpWorker::sessionUrl(const QString& remoteName) const
+{
+    // The name's own bytes, every one but the unreserved percent-encoded: blanks, quotes and
+    // slashes stay part of the name.
+    return baseUrl + '/' + nativeFileSystem::encodeName(remoteName).toPercentEncoding();
+}
+
+ftpWorker::outcome ftpWorker::connectToServer(const ftpJob& current)
+{
+    baseUrl = serverUrl(current.host, current.port);
+    if (baseUrl.isEmpty())
+        return {ftpClient::HostNotFound, QStringLiteral("Invalid host name")};
+    const QByteArray url = sessionUrl(QString());
+    CURL* probe = curl_easy_init();
+    setCommonOptions(probe);
+    curl_easy_setopt(probe, CURLOPT_URL, url.constData());
+    curl_easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &curlCallbacks::greeting);
+    curl_easy_setopt(probe, CURLOPT_HEADERDATA, this);
+    greeted = false;
+    greetingLine.clear();
+    const int code = perform(probe);
+    long osError = 0;
+    curl_easy_getinfo(probe, CURLINFO_OS_ERRNO, &osError);
+    const QString message = curlMessage(code);
+    curl_easy_cleanup(probe);
+
+    if (greeted)
+        return outcome();
+    if (code == CURLE_COULDNT_RESOLVE_HOST)
+        return {ftpClient::HostNotFound, message};
+    if (code == CURLE_COULDNT_CONNECT && osError == ECONNREFUSED)
+        return {ftpClient::ConnectionRefused, message};
+    if (!greetingLine.isEmpty())
+        return {ftpClient::ConnectFailed, QStringLiteral("The server answered: ") + greetingLine};
+    return {ftpClient::ConnectFailed, message};
+}
+
+ftpWorker::outcome ftpWorker::logIn(const ftpJob& current)
+{
+    if (!session)
+        session = curl_easy_init();
+    setCommonOptions(session);
+    const QByteArray user = current.user.isEmpty() ? QByteArray("anonymous") : current.user.toUtf8();
+    const QByteArray password = current.password.toUtf8();
+    curl_easy_setopt(session, CURLOPT_URL, sessionUrl(QString()).constData());
+    curl_easy_setopt(session, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(session, CURLOPT_PASSWORD, password.constData());
+    // Nothing to fetch: greeting, USER, PASS and PWD, and the connection stays for the uploads.
+    curl_easy_setopt(session, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(session, CURLOPT_UPLOAD, 0L);
+    const int code = perform(session);
+    if (code == CURLE_OK)
+        return outcome();
+    return {ftpClient::LoginFailed, QStringLiteral("Login failed: ") + curlMessage(code)};
+}
+
+ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
+{
+    const QByteArray name = nativeFileSystem::encodeName(current.remoteName);
+    if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains('\0')) {
+        if (current.sourceFd >= 0)
+            ::close(current.sourceFd);
+        return {ftpClient::TransferFailed, QStringLiteral("Invalid remote file name")};
+    }
+    setCommonOptions(session);
+    curl_easy_setopt(session, CURLOPT_URL, sessionUrl(current.remoteName).constData());
+    curl_easy_setopt(session, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(session, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(session, CURLOPT_TRANSFERTEXT, current.ascii ? 1L : 0L);
+    curl_easy_setopt(session, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferSize);
+    curl_easy_setopt(session, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1)); // read until the device ends
+    curl_easy_setopt(session, CURLOPT_READFUNCTION, &curlCallbacks::read);
+    curl_easy_setopt(session, CURLOPT_READDATA, this);
+    curl_easy_setopt(session, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(session, CURLOPT_XFERINFOFUNCTION, &curlCallbacks::progress);
+    curl_easy_setopt(session, CURLOPT_XFERINFODATA, this);
+    reportedSent = -1;
+    sinceReport.start();
+
+    sourceFd = current.sourceFd;
+    sourceOffset = current.sourceOffset;
+    const int code = perform(session);
+    closeSource();
+    curl_easy_setopt(session, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(session, CURLOPT_NOPROGRESS, 1L);
+    if (code == CURLE_OK) {
+        curl_off_t sent = 0;
+        curl_easy_getinfo(session, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (sent != reportedSent) // the last report, and the only one for an empty file
+            Q_EMIT transferProgress(current.id, sent, uploadTotal);
+        return outcome();
+    }
+    QMutexLocker lock(&mutex);
+    if (inputFailed)
+        return {ftpClient::TransferFailed, inputError};
+    return {ftpClient::TransferFailed, QStringLiteral("Sending failed: ") + curlMessage(code)};
+}
+
+void ftpWorker::closeSource()
+{
+    if (sourceFd >= 0)
+        ::close(sourceFd);
+    sourceFd = -1;
+}
+
+void ftpWorker::cleanUp()
+{
+    if (session) {
+        curl_easy_cleanup(session);
+        session = nullptr;
+    }
+    void* ending = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        ending = multi;
+        multi = nullptr;
+    }
+    // Closes the cached control connection, with QUIT unless abort() has cut it.
+    if (ending)
+        curl_multi_cleanup(ending);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/ftpClient.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+
+// One command for the session's thread.
+struct ftpJob
+{
+    int id = 0;
+    ftpClient::Command type = ftpClient::None;
+    QString host; // the connect's
+    quint16 port = 21;
+    QString user;
+    QString password;
+    QString remoteName;
+    bool ascii = false;
+    qint64 total = 0; // what the upload's progress reports as its total
+    // A file the upload reads itself, from this offset on; the worker closes it. Without it
+    // the owner supplies the bytes.
+    int sourceFd = -1;
+    qint64 sourceOffset = 0;
+};
+
+// The libcurl side of one ftpClient session: a thread that runs the session's commands one at a
+// time and reports each by a queued signal. It has no parent and deletes itself once its thread
+// has ended, so that its owner never waits for the network: the owner aborts it and forgets it.
+// The thread ends after a failed connect, after a close, and on abort.
+class ftpWorker : public QThread
+{
+    Q_OBJECT
+public:
+    ftpWorker();
+    ~ftpWorker() override;
+
+    // Workers that exist: running, or ended and not yet deleted.
+    static int liveCount();
+
+    // These are called from the owner's thread.
+    void submit(const ftpJob& next);
+    // Hands the running upload without a file the next bytes of its device; true while it wants
+    // more at once.
+    bool supply(const QByteArray& chunk);
+    void supplyEnd();
+    void supplyFailed(const QString& why);
+    // Cuts every connection of the session and ends the thread without a further report.
+    void abort();
+
+Q_SIGNALS:
+    void commandResult(int id, int error, const QString& message);
+    void transferProgress(int id, qint64 sent, qint64 total);
+    // The upload's buffer runs low: the owner supplies more of the device.
+    void dataWanted(int id);
+
+protected:
+    void run() override;
+
+private:
+    struct outcome
+    {
+        ftpClient::Error error = ftpClient::NoError;
+        QString message;
+    };
+    struct curlCallbacks;
+    friend struct curlCallbacks;
+
+    outcome execute(const ftpJob& current);
+    outcome connectToServer(const ftpJob& current);
+    outcome logIn(const ftpJob& current);
+    outcome upload(const ftpJob& current);
+    // Runs one transfer on the multi handle until it ends or the worker is aborted.
+    int perform(void* easy);
+    void setCommonOptions(void* easy);
+    QByteArray sessionUrl(const QString& remoteName) const;
+    // With the mutex held: asks the owner for more of the device once the buffer is this low.
+    void askForData(qint64 below);
+    // With the mutex held: the session's connections will close with a reset.
+    void resetSockets();
+    size_t readSource(char* buffer, size_t room);
+    void closeSource();
+    QString curlMessage(int code) const;
+    void cleanUp();
+
+    void* multi = nullptr;   // CURLM*, guarded by mutex once the thread runs
+    void* session = nullptr; // CURL* of the logged-in control connection
+    QByteArray baseUrl;      // "ftp://host:port" of the connect
+    char errorBuffer[256] = {};
+    std::atomic<bool> aborted{false};
+
+    QMutex mutex;
+    QWaitCondition wake; // a job, data for the upload, or the abort
+    std::deque<ftpJob> jobs;
+    QSet<int> sockets; // every socket libcurl opened for this session
+
+    // The running upload's file (the worker's thread alone uses it), or else the bytes handed
+    // over by the owner's thread.
+    int sourceFd = -1;
+    qint64 sourceOffset = 0;
+    std::deque<QByteArray> chunks;
+    qsizetype headOffset = 0;
+    qint64 buffered = 0;
+    bool inputEnded = false;
+    bool inputFailed = false;
+    bool wanted = false;
+    QString inputError;
+    int uploadId = 0;
+    qint64 uploadTotal = 0;
+    qint64 reportedSent = -1;
+    QElapsedTimer sinceReport;
+
+    // The connect's view of the greeting.
+    bool greeted = false;
+    QString greetingLine;
+};

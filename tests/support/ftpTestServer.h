@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// An FTP server on loopback for the tests: tests/servers/ftpTestServer.py, run by Debian's
+// /usr/bin/python3 (with python3-pyftpdlib) as a child process, on a free port that it reports
+// itself. Its users' home folder is a temporary folder of its own. The server reports what it
+// sees as lines ("CONNECTED", "CMD USER alice", "RECEIVED <path>", "STALLED" ...).
+class ftpTestServer
+{
+public:
+    enum class behaviour
+    {
+        normal,
+        noGreeting, // accepts connections and never greets
+        dropData,   // resets an upload's data connection after afterBytes
+        stallData   // stops reading an upload's data connection after afterBytes
+    };
+
+    explicit ftpTestServer(behaviour kind = behaviour::normal, qint64 afterBytes = 256 * 1024);
+    ~ftpTestServer();
+    ftpTestServer(const ftpTestServer&) = delete;
+    ftpTestServer& operator=(const ftpTestServer&) = delete;
+
+    // Starts the server and waits until it listens; false, with the reason, when it cannot.
+    bool start();
+    void stop();
+    QString errorString() const { return failure; }
+    quint16 port() const { return listeningPort; }
+    QString root() const { return home.path(); }
+
+    // A user with every right, and one who may only read: its uploads are refused with 550.
+    static QString user() { return QStringLiteral("alice"); }
+    static QString password() { return QStringLiteral("Alice-Secret-42"); }
+    static QString readOnlyUser() { return QStringLiteral("bob"); }
+    static QString readOnlyPassword() { return QStringLiteral("Bob-Secret-17"); }
+
+    // The lines reported so far.
+    QStringList events();
+    int countEvents(const QString& start);
+    // Runs the event loop until a line beginning with the text has come.
+    bool waitForEvent(const QString& start, int timeoutMs = 20000);
+
+private:
+    void readOutput();
+
+    behaviour kind;
+    qint64 afterBytes;
+    QTemporaryDir home;
+    QProcess process;
+    QByteArray partialLine;
+    QStringList lines;
+    quint16 listeningPort = 0;
+    QString failure;
+};
