@@ -13,6 +13,7 @@
 #include <limits>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 using quorixArchive::ArchiveKind;
 
@@ -31,7 +32,11 @@ QString withSlash(const QString& path)
 
 archiveChains::archiveChains(QObject* parent) : QObject(parent) {}
 
-archiveChains::~archiveChains() = default;
+archiveChains::~archiveChains()
+{
+    for (auto& [id, r] : chains)
+        dropSourceLink(r);
+}
 
 void archiveChains::setTempPath(const QString& path)
 {
@@ -179,6 +184,17 @@ void archiveChains::beginStep(running& r)
     const int serial = ++r.serial;
     r.stepPending = true;
     const QString launcher = tempPath() + tempTools::archiverName();
+    r.runArgument = r.archiveArgument;
+    // The archiver gets its arguments as UTF-8: a name holding other bytes reaches it through a
+    // link of our own to the archive's bytes.
+    if (nativeFileSystem::hasEscapedBytes(r.archiveArgument)) {
+        const QString link = tempPath() + QStringLiteral(".archive-%1-%2").arg(id).arg(serial);
+        if (::symlink(nativeFileSystem::encodeName(r.archiveArgument).constData(),
+                      nativeFileSystem::encodeName(link).constData()) == 0) {
+            r.sourceLink = link;
+            r.runArgument = link;
+        }
+    }
     if (!tempTools::isSoundCopy(tempTools::archiverName(), launcher)) {
         qDebug() << " archiveChains | no archiver to run at" << launcher;
         reportLater(id, serial, CannotStart);
@@ -203,7 +219,7 @@ void archiveChains::beginStep(running& r)
         if (lister->bytesAvailable() > maxListingBytes)
             lister->kill();
     });
-    lister->start(launcher, quorixArchive::listArguments(r.archiveArgument));
+    lister->start(launcher, quorixArchive::listArguments(r.runArgument));
 }
 
 void archiveChains::listed(int id, int serial, int exitCode, const QByteArray& listing)
@@ -241,7 +257,7 @@ void archiveChains::unpack(running& r, qint64 maxFileBytes)
     const int serial = r.serial;
     auto* runner = new customProcess(
         tempPath() + tempTools::archiverName(),
-        quorixArchive::unpackArguments(r.archiveArgument, r.chain.extractionFolder, maxFileBytes),
+        quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, maxFileBytes),
         r.chain.command, true, false);
     connect(runner, &customProcess::processExitCodeAndCMD, this,
             [this, id, serial](int exitCode, const QString&) { stepEnded(id, serial, exitCode); });
@@ -272,6 +288,7 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
         return;
     running& r = found->second;
     r.stepPending = false;
+    dropSourceLink(r);
     reservedBytes -= r.reserved;
     r.reserved = 0;
     r.continued = false;
@@ -294,6 +311,13 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
     const archiveChain ended = r.chain;
     chains.erase(found);
     Q_EMIT chainEnded(ended);
+}
+
+void archiveChains::dropSourceLink(running& r)
+{
+    if (!r.sourceLink.isEmpty())
+        nativeFileSystem::removeFile(r.sourceLink);
+    r.sourceLink.clear();
 }
 
 qint64 archiveChains::availableBytes() const

@@ -87,6 +87,8 @@ private:
         bool guarded = false;
         nextStep next;
         QString archiveArgument; // the stick's archive, or the folder for the inner layer
+        QString runArgument;     // what the archiver is given for it
+        QString sourceLink;      // our link to an archive whose name is not UTF-8
         bool ownsFolder = false;
         int serial = 0; // one per step; reports of an earlier step are dropped
         bool stepPending = false;
@@ -104,6 +106,7 @@ private:
 
     QString allocateFolder(const QString& archivePath, quorixArchive::ArchiveKind kind) const;
     void beginStep(running& r);
+    void dropSourceLink(running& r);
     void listed(int id, int serial, int exitCode, const QByteArray& listing);
     void unpack(running& r, qint64 maxFileBytes);
     void reportLater(int id, int serial, int exitCode);

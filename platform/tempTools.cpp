@@ -34,7 +34,10 @@ bool writeCopy(const QByteArray& bytes, const QString& target)
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     // A copy that only others may execute cannot be run by its owner here: owner read and execute.
-    if (written && nativeFileSystem::setPermissions(target, S_IRUSR | S_IXUSR))
+    // A file system without modes (FAT) may refuse the change but give the owner both already.
+    if (written &&
+        (nativeFileSystem::setPermissions(target, S_IRUSR | S_IXUSR) ||
+         (nativeFileSystem::fileStatus(target).permissions & (S_IRUSR | S_IXUSR)) == (S_IRUSR | S_IXUSR)))
         return true;
     nativeFileSystem::removeFile(target);
     return false;

@@ -194,7 +194,7 @@ bool makePackage(const QString& path, const QList<tarMember>& members, const QSt
 {
     QList<tarMember> all;
     if (!htmName.isEmpty())
-        all << tarMember{htmName, QByteArray("<html>release notes</html>\n"), tarKind::File, QString()};
+        all << tarMember(htmName, QByteArray("<html>release notes</html>\n"));
     all << members;
     return makeGzip(path, tarOf(all), QStringLiteral("package.tar"));
 }

@@ -49,9 +49,15 @@ enum class tarKind
 
 struct tarMember
 {
+    tarMember(QString memberName, QByteArray content = QByteArray(), tarKind memberKind = tarKind::File,
+              QString target = QString())
+        : name(std::move(memberName)), bytes(std::move(content)), kind(memberKind),
+          linkTarget(std::move(target))
+    {
+    }
     QString name;
     QByteArray bytes;
-    tarKind kind = tarKind::File;
+    tarKind kind;
     QString linkTarget;
 };
 
