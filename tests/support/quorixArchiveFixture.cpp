@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -197,6 +198,74 @@ bool makePackage(const QString& path, const QList<tarMember>& members, const QSt
         all << tarMember(htmName, QByteArray("<html>release notes</html>\n"));
     all << members;
     return makeGzip(path, tarOf(all), QStringLiteral("package.tar"));
+}
+
+QStringList fillStick(const QString& root, int exports, int packages)
+{
+    QStringList archives;
+    for (int i = 0; i < exports; ++i) {
+        const QString path = root + QStringLiteral("sprayer/EXPORT_%1.qcf").arg(i, 3, 10, QLatin1Char('0'));
+        const QList<member> files{
+            {QStringLiteral("settings.cfg"), QByteArray("rate=") + QByteArray::number(i)},
+            {QStringLiteral("map.bin"), QByteArray(4096 + i, char('a' + i % 26))}};
+        QDir().mkpath(root + QStringLiteral("sprayer"));
+        if (!makeExport(path, files, QStringLiteral("810%1").arg(10000000 + i)))
+            return QStringList();
+        archives << path;
+    }
+    for (int i = 0; i < packages; ++i) {
+        const QString path = root + QStringLiteral("UPD_%1.quf").arg(i, 3, 10, QLatin1Char('0'));
+        if (!makePackage(path, {tarMember(QStringLiteral("firmware.bin"), QByteArray(8192 + i, char(i)))},
+                         QStringLiteral("3_%1_%2.htm").arg(i / 10).arg(i % 10)))
+            return QStringList();
+        archives << path;
+    }
+    return archives;
+}
+
+namespace {
+QString quoted(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1String("'"), QLatin1String("'\\''")) +
+           QLatin1Char('\'');
+}
+
+QString runsOf(const QString& launcher, const QString& archive, const QString& folder, bool withListing)
+{
+    QString line(QLatin1Char('('));
+    if (withListing)
+        line += quoted(launcher) + QLatin1String(" l -slt -- ") + quoted(archive) +
+                QLatin1String(" >/dev/null; ");
+    line += quoted(launcher) + QLatin1String(" --max-file-bytes 1000000 e ") +
+            quoted(QLatin1String("-o") + folder) + QLatin1String(" -- ") + quoted(archive) +
+            QLatin1String(" >/dev/null) &\n");
+    return line;
+}
+} // namespace
+
+qint64 runFromShell(const QString& launcher, const QString& tempPath, const QStringList& archives,
+                    bool withListing)
+{
+    QString script = QStringLiteral("set -e\n");
+    QStringList folders, inner;
+    for (const QString& archive : archives) {
+        const QString folder = tempPath + QStringLiteral("sh-") + QFileInfo(archive).completeBaseName() + '/';
+        folders << folder;
+        script += runsOf(launcher, archive, folder, withListing);
+        if (archive.endsWith(QLatin1String(".quf")))
+            inner << folder;
+    }
+    script += QStringLiteral("wait\n");
+    for (const QString& folder : inner)
+        script += runsOf(launcher, folder, folder, withListing);
+    script += QStringLiteral("wait\n");
+    for (const QString& folder : folders)
+        script += QStringLiteral("rm -rf ") + quoted(folder) + '\n';
+    QElapsedTimer timer;
+    timer.start();
+    if (run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QString(), nullptr, 600000) != 0)
+        return -1;
+    return timer.elapsed();
 }
 
 } // namespace quorixArchiveFixture

@@ -73,6 +73,16 @@ bool makeGzip(const QString& path, const QByteArray& content, const QString& inn
 // A gzip of that many zero bytes (read by the archiver from a sparse file).
 bool makeZeroGzip(const QString& path, qint64 zeroBytes, qint64 statedSize = -1);
 
+// A stick with that many exports in "<root>sprayer/" (EXPORT_000.qcf ...) and packages in the root
+// (UPD_000.quf ...), each with files of its own; returns their paths, exports first.
+QStringList fillStick(const QString& root, int exports, int packages);
+
+// The archiver runs of the chains for those archives, started from a shell script the same way:
+// every first layer at once (each listed first when withListing is set), then every package's
+// inner layer at once; each folder is removed afterwards. Returns the milliseconds, -1 on failure.
+qint64 runFromShell(const QString& launcher, const QString& tempPath, const QStringList& archives,
+                    bool withListing);
+
 // Runs a program to its end within the time; the exit code, or -1 when it did not end normally.
 int run(const QString& program, const QStringList& arguments, const QString& workingDir = QString(),
         QByteArray* output = nullptr, int timeoutMs = 60000);
