@@ -60,11 +60,12 @@ QString usableFolderName(const QString& name)
             c == QLatin1Char('"') || isEscapedByte(c))
             c = QLatin1Char('_');
     }
-    while (usable.toUtf8().size() > maxFolderNameBytes) {
+    // Every character takes at least a byte: cut to the length first, then to the bytes.
+    if (usable.size() > maxFolderNameBytes)
+        usable.truncate(maxFolderNameBytes);
+    while (usable.toUtf8().size() > maxFolderNameBytes ||
+           (!usable.isEmpty() && usable.back().isHighSurrogate()))
         usable.chop(1);
-        if (!usable.isEmpty() && usable.back().isHighSurrogate())
-            usable.chop(1);
-    }
     if (usable.isEmpty() || usable == QLatin1String(".") || usable == QLatin1String(".."))
         return QStringLiteral("unnamed");
     return usable;

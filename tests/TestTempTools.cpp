@@ -1,6 +1,7 @@
 #include "platform/tempTools.h"
 
 #include "platform/nativeFileSystem.h"
+#include "support/logCatcher.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -11,27 +12,6 @@
 #include <unistd.h>
 
 namespace {
-// Collects the debug lines while it lives.
-struct logCatcher
-{
-    static QStringList& lines()
-    {
-        static QStringList caught;
-        return caught;
-    }
-    QtMessageHandler previous;
-    logCatcher() : previous(qInstallMessageHandler(&logCatcher::handle)) { lines().clear(); }
-    ~logCatcher() { qInstallMessageHandler(previous); }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
-    bool has(const QString& a, const QString& b) const
-    {
-        for (const QString& line : lines())
-            if (line.contains(a) && line.contains(b))
-                return true;
-        return false;
-    }
-};
-
 QByteArray resource(const QString& name)
 {
     QFile file(QStringLiteral(":/tools/") + name);
@@ -131,8 +111,7 @@ private Q_SLOTS:
         QVERIFY(testFolders::writeFile(temp + "7za/kept.txt", "kept"));
         logCatcher log;
         QVERIFY(!tempTools::prepare(temp));
-        QVERIFY(log.has(" Cannot copy ", ":/tools/7za"));
-        QVERIFY(log.has(" to ", temp + "7za"));
+        QVERIFY(log.has({" Cannot copy ", ":/tools/7za", " to ", temp + "7za"}));
         QCOMPARE(testFolders::readFile(temp + "7za/kept.txt"), QByteArray("kept"));
         QVERIFY(tempTools::isSoundCopy("USB_Disk_Eject", temp + "USB_Disk_Eject"));
     }
@@ -145,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, temp.chopped(1)));
         logCatcher log;
         QVERIFY(!tempTools::prepare(temp));
-        QVERIFY(log.has(" Cannot copy ", ":/tools/USB_Disk_Eject"));
+        QVERIFY(log.has({" Cannot copy ", ":/tools/USB_Disk_Eject"}));
         QVERIFY(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
         QVERIFY(!tempTools::prepare(QString()));
     }
