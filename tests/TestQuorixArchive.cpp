@@ -217,7 +217,7 @@ private Q_SLOTS:
                                      << byDefault << QStringList() << QStringList();
         QTest::newRow("8-bit") << QByteArray("S#Z\xFCrich\n") << QString::fromUtf8("Z\xC3\xBCrich")
                                << byDefault << QStringList() << QStringList();
-        QTest::newRow("binary") << QByteArray("\x00\x01S#\xFF\x00z\n\x80\x81", 12)
+        QTest::newRow("binary") << QByteArray("\x00\x01S#\xFF\x00z\n\x80\x81", 10)
                                 << QString::fromLatin1("\x00\x01\xFF\x00z", 5) << byDefault << QStringList()
                                 << QStringList();
     }
