@@ -24,6 +24,11 @@ constexpr qint64 slackBytes = 64 * 1024;
 // A listing this long names far more entries than any controller's archive holds.
 constexpr qint64 maxListingBytes = 32 * 1024 * 1024;
 
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
+}
+
 QString withSlash(const QString& path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -234,11 +239,10 @@ void archiveChains::listed(int id, int serial, int exitCode, const QByteArray& l
         return;
     }
     const quorixArchive::statedContent content = quorixArchive::statedContentOf(listing);
-    const qint64 maxFileBytes =
-        qMin(content.bytes, std::numeric_limits<qint64>::max() - slackBytes) + slackBytes;
-    const qint64 needed = maxFileBytes > std::numeric_limits<qint64>::max() / 2
-                              ? maxFileBytes
-                              : maxFileBytes + qMin<qint64>(content.entries, 1 << 20) * entryAllowance;
+    // No file can be larger than the whole stated content; a gzip that states less is stopped there.
+    const qint64 maxFileBytes = saturatingAdd(content.bytes, slackBytes);
+    const qint64 needed =
+        saturatingAdd(maxFileBytes, qMin<qint64>(content.entries, 1 << 20) * entryAllowance);
     const qint64 available = availableBytes();
     if (needed > available) {
         qDebug() << " archiveChains | no room in the temporary folder for" << r.archiveArgument << "needs"

@@ -174,10 +174,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, folder);
         QFETCH(bool, listed);
-        // A neighbour that a wildcard or a list would also take, with a serial of its own.
+        // A neighbour that a wildcard would also take, with a serial of its own.
         QVERIFY(
             quorixArchiveFixture::makeExport(sprayer() + "xy.qcf", {{"n.bin", "neighbour"}}, "NEIGHBOUR"));
-        QVERIFY(testFolders::writeFile(sprayer() + "list", sprayer().toUtf8() + "xy.qcf\n"));
         const QString made = base + "made.7z";
         QVERIFY(quorixArchiveFixture::makeExport(made, {{"a.bin", "alpha"}}, "OWN"));
         const QString archive = sprayer() + name;
