@@ -1,3 +1,4 @@
+#include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
@@ -166,6 +167,62 @@ private Q_SLOTS:
             sevenZip, {QStringLiteral("e"), archive, QStringLiteral("-o") + bin.filePath("out")}, {}, env);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, exitCode);
+    }
+
+    // "--max-file-bytes" stops a file that grows past it; the archiver then fails, and a number
+    // that is no number is refused before anything runs.
+    void archiverCapsFileSizes_data()
+    {
+        QTest::addColumn<QStringList>("cap");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<qint64>("atMost");
+        QTest::newRow("no cap") << QStringList() << 0 << qint64(2 * 1024 * 1024);
+        QTest::newRow("room enough") << QStringList{"--max-file-bytes", "3000000"} << 0
+                                     << qint64(2 * 1024 * 1024);
+        QTest::newRow("too small") << QStringList{"--max-file-bytes", "100000"} << 2 << qint64(100352);
+        QTest::newRow("not a number") << QStringList{"--max-file-bytes", "1e6"} << 2 << qint64(0);
+        QTest::newRow("missing number") << QStringList{"--max-file-bytes"} << 2 << qint64(0);
+    }
+
+    void archiverCapsFileSizes()
+    {
+        QFETCH(QStringList, cap);
+        QFETCH(int, exitCode);
+        QFETCH(qint64, atMost);
+        if (quorixArchiveFixture::archiver().isEmpty())
+            QSKIP("7za is not installed");
+        const QString archive = tmp.path() + QStringLiteral("/zeros.gz");
+        if (!QFile::exists(archive))
+            QVERIFY(quorixArchiveFixture::makeZeroGzip(archive, 2 * 1024 * 1024));
+        QTemporaryDir out;
+        const runResult result = run(sevenZip, cap + QStringList{"e", "-o" + out.path(), "--", archive});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, exitCode);
+        const QFileInfo unpacked(out.filePath(QStringLiteral("inner.tar")));
+        QVERIFY(unpacked.size() <= atMost);
+        if (exitCode == 0)
+            QCOMPARE(unpacked.size(), atMost);
+    }
+
+    // An encrypted archive gets the empty password: the archiver fails at once instead of asking,
+    // even when it runs on a terminal, where it would read the answer from the terminal itself.
+    void encryptedArchiveNeverAsks()
+    {
+        const QString script = findTool(QStringLiteral("script"));
+        if (quorixArchiveFixture::archiver().isEmpty() || script.isEmpty())
+            QSKIP("needs 7za and script");
+        const QString archive = tmp.path() + QStringLiteral("/secret.qcf");
+        QVERIFY(quorixArchiveFixture::makeExport(archive, {{"a.bin", "alpha"}}, "S", "", "7z", "password"));
+        QTemporaryDir out;
+        const runResult plain = run(sevenZip, {"e", "-o" + out.path(), "--", archive});
+        QVERIFY2(plain.finished, "the launcher waited for a password");
+        QCOMPARE(plain.exitCode, 2);
+
+        // "script" gives the run a terminal of its own; its exit code is the command's.
+        const QString line = QStringLiteral("'%1' e '-o%2' -- '%3'").arg(sevenZip, out.path(), archive);
+        const runResult onTerminal = run(script, {QStringLiteral("-qec"), line, QStringLiteral("/dev/null")});
+        QVERIFY2(onTerminal.finished, "the launcher waited for a password on the terminal");
+        QCOMPARE(onTerminal.exitCode, 2);
     }
 
     void ejectRefusesWhatIsNotAMountedStick_data()

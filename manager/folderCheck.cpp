@@ -1,0 +1,51 @@
+#include "manager/folderCheck.h"
+
+#include "manager/quorixArchive.h"
+#include "platform/nativeFileSystem.h"
+
+#include <QSet>
+
+namespace folderCheck {
+
+QStringList stickNames(const QString& folder, const QStringList& patterns)
+{
+    QStringList names;
+    for (const nativeFileSystem::entry& e : nativeFileSystem::listFolder(folder, patterns))
+        if (e.kind == nativeFileSystem::EntryKind::File)
+            names << e.name;
+    return names;
+}
+
+QStringList listedNames(const QStringList& paths)
+{
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString& path : paths)
+        names << quorixArchive::fileNameOf(path);
+    return names;
+}
+
+QStringList newNames(const QStringList& stickNames, const QStringList& listedNames)
+{
+    if (stickNames == listedNames)
+        return QStringList();
+    QSet<QString> seen(listedNames.cbegin(), listedNames.cend());
+    QStringList added;
+    for (const QString& name : stickNames) {
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        added << name;
+    }
+    return added;
+}
+
+QString takerOf(const QString& name, const QStringList& extensions)
+{
+    for (const QString& extension : extensions)
+        if (name.contains(extension, Qt::CaseSensitive))
+            return extension;
+    return QString();
+}
+
+} // namespace folderCheck

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The name comparison of the stick watcher's folder checks: which files of a watched folder no
+// row lists yet, and which taker each of them goes to.
+namespace folderCheck {
+
+// The regular files of the folder whose names match one of the patterns (without regard to case),
+// in the file system's order; links, folders and other kinds are left out.
+QStringList stickNames(const QString& folder, const QStringList& patterns);
+
+// The file name of each path, in order.
+QStringList listedNames(const QStringList& paths);
+
+// The stick names that are not listed, in the stick's order and each once; empty when both lists
+// hold the same names in the same order, or when every stick name is listed.
+QStringList newNames(const QStringList& stickNames, const QStringList& listedNames);
+
+// The first of the extensions, tested in order and with case, that the name contains; empty when
+// it contains none, and the name is then left alone.
+QString takerOf(const QString& name, const QStringList& extensions);
+
+} // namespace folderCheck
