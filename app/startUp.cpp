@@ -81,6 +81,11 @@ void applyApplicationFont(QApplication& app)
     QApplication::setFont(font);
 }
 
+QString instanceKey(const QString& tempFolderPath)
+{
+    return singleInstanceGuard::userKey(QStringLiteral("fr.tillvane.tillvaneUsbManager"), tempFolderPath);
+}
+
 void waitForWorkers(int timeoutMs)
 {
     QElapsedTimer timer;
@@ -104,20 +109,25 @@ int runTillvaneUsbManager(int argc, char** argv)
     applyApplicationFont(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/appIcon.png")));
 
-    singleInstanceGuard guard(QStringLiteral("fr.tillvane.tillvaneUsbManager"));
-    if (guard.anotherInstanceRuns()) {
-        Dialog box;
+    const QString tempPath = tempFolder::path();
+    singleInstanceGuard guard(instanceKey(tempPath));
+    const singleInstanceGuard::outcome instance = guard.acquire();
+    if (instance != singleInstanceGuard::outcome::alone) {
+        const bool another = instance == singleInstanceGuard::outcome::anotherInstance;
+        qDebug() << " \n main() |"
+                 << (another ? "another instance runs" : "cannot check for another instance");
+        Dialog box(another ? QStringLiteral("Dialogs/appAlreadyRunning")
+                           : QStringLiteral("Dialogs/appInstanceUnavailable"));
         // Lets tests answer the box of a second process, which they cannot click.
         const int closeAfterMs = qEnvironmentVariableIntValue("TILLVANE_TEST_CLOSE_BOX_MS");
         if (closeAfterMs > 0)
             QTimer::singleShot(closeAfterMs, &box, &QDialog::reject);
         box.exec();
-        return 0;
+        // A start that could not tell whether it runs alone has failed.
+        return another ? 0 : 1;
     }
-    if (!guard.claim())
-        return 0;
 
-    tillvaneTempPath = tempFolder::path();
+    tillvaneTempPath = tempPath;
     QCustomDir tempDir(tillvaneTempPath);
     if (tempFolder::isSafeToUse(tillvaneTempPath))
         tempDir.clean();
