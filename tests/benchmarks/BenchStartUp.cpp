@@ -1,5 +1,6 @@
-// Prints the time from process start to the first screen shown and the peak memory, for the program
-// and for a minimal Qt window program, side by side.
+// Prints the time from process start to the first screen shown, the processor time up to then and
+// the peak memory, for the program and for a minimal Qt window program, side by side. The runs of
+// the two alternate, so that a change in the machine's load reaches both alike.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ namespace {
 struct sample
 {
     double ms = 0;
+    double cpuMs = 0; // user and system time of the whole run, which ends at the first screen
     long peakKb = 0;
 };
 
@@ -63,38 +65,38 @@ bool runOnce(const QByteArray& program, sample& out)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     out.ms = shown - start;
+    out.cpuMs = usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+                usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
     out.peakKb = usage.ru_maxrss;
     return shown >= 0;
 }
 
-sample median(const QByteArray& program, int runs)
+template <typename T> T medianOf(std::vector<T> values)
 {
-    std::vector<double> times;
-    std::vector<long> peaks;
-    for (int i = 0; i < runs; ++i) {
-        sample s;
-        if (!runOnce(program, s)) {
-            fprintf(stderr, "run of %s failed\n", program.constData());
-            continue;
-        }
-        times.push_back(s.ms);
-        peaks.push_back(s.peakKb);
-    }
-    sample m;
-    if (times.empty())
-        return m;
-    std::sort(times.begin(), times.end());
-    std::sort(peaks.begin(), peaks.end());
-    m.ms = times[times.size() / 2];
-    m.peakKb = peaks[peaks.size() / 2];
-    return m;
+    if (values.empty())
+        return T();
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
+
+struct series
+{
+    std::vector<double> ms, cpuMs;
+    std::vector<long> peakKb;
+    void add(const sample& s)
+    {
+        ms.push_back(s.ms);
+        cpuMs.push_back(s.cpuMs);
+        peakKb.push_back(s.peakKb);
+    }
+    sample median() const { return {medianOf(ms), medianOf(cpuMs), medianOf(peakKb)}; }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? atoi(argv[1]) : 10;
+    const int runs = argc > 1 ? atoi(argv[1]) : 20;
     QTemporaryDir runtime;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
@@ -104,16 +106,30 @@ int main(int argc, char** argv)
     QDir(runtime.path()).mkpath("media/STICK B/sprayer");
     setenv("TILLVANE_MEDIA_ROOTS", (runtime.path() + "/media").toLocal8Bit().constData(), 1);
 
-    const QByteArray program = QByteArray(TILLVANE_APP_PATH);
+    // A second argument names another build of the program, to set two builds side by side.
+    const QByteArray program = argc > 2 ? QByteArray(argv[2]) : QByteArray(TILLVANE_APP_PATH);
     const QByteArray minimal = (QCoreApplication::applicationDirPath() + "/minimalWindow").toLocal8Bit();
-    const sample real = median(program, runs);
-    const sample reference = median(minimal, runs);
-    printf("start-up to first screen, median of %d runs (offscreen platform)\n", runs);
-    printf("%-28s %12s %14s\n", "", "time (ms)", "peak RSS (MB)");
-    printf("%-28s %12.1f %14.1f\n", "TillvaneUsbManager", real.ms, real.peakKb / 1024.0);
-    printf("%-28s %12.1f %14.1f\n", "minimal Qt window", reference.ms, reference.peakKb / 1024.0);
-    if (reference.ms > 0 && reference.peakKb > 0)
-        printf("%-28s %12.2f %14.2f\n", "ratio", real.ms / reference.ms,
+    series realRuns, referenceRuns;
+    for (int i = 0; i < runs; ++i) {
+        for (const auto& [path, into] : {std::pair{program, &realRuns}, std::pair{minimal, &referenceRuns}}) {
+            sample s;
+            if (runOnce(path, s))
+                into->add(s);
+            else
+                fprintf(stderr, "run of %s failed\n", path.constData());
+        }
+    }
+    const sample real = realRuns.median();
+    const sample reference = referenceRuns.median();
+    printf("start-up to first screen, median of %d alternating runs (offscreen platform)\n", runs);
+    printf("%-28s %12s %12s %14s\n", "", "time (ms)", "CPU (ms)", "peak RSS (MB)");
+    const QByteArray programName = QFileInfo(QString::fromLocal8Bit(program)).fileName().toLocal8Bit();
+    printf("%-28s %12.1f %12.1f %14.1f\n", programName.constData(), real.ms, real.cpuMs,
+           real.peakKb / 1024.0);
+    printf("%-28s %12.1f %12.1f %14.1f\n", "minimal Qt window", reference.ms, reference.cpuMs,
+           reference.peakKb / 1024.0);
+    if (reference.ms > 0 && reference.cpuMs > 0 && reference.peakKb > 0)
+        printf("%-28s %12.2f %12.2f %14.2f\n", "ratio", real.ms / reference.ms, real.cpuMs / reference.cpuMs,
                double(real.peakKb) / reference.peakKb);
     return 0;
 }
