@@ -380,6 +380,23 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(temp + "left.txt"));
     }
 
+    // The start-up benchmark's hook: the first screen reported when the event loop runs and again
+    // once painted, then a normal end.
+    void reportsFirstScreen()
+    {
+        QTemporaryDir runtime;
+        programRun run;
+        run.start(runtime.path(), {"TILLVANE_BENCH_EXIT_ON_SHOW=1"});
+        QVERIFY(run.process.waitForFinished(20000));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+        const qsizetype shown = run.errors.indexOf("first screen shown");
+        const qsizetype painted = run.errors.indexOf("first screen painted");
+        QVERIFY(run.errors.indexOf("appCore CONSTRUCTOR") < shown);
+        QVERIFY(shown >= 0);
+        QVERIFY(painted >= 0);
+    }
+
     void boxTexts_data()
     {
         QTest::addColumn<QString>("language");
