@@ -67,6 +67,16 @@ struct programRun
                 break;
         return errors.contains("appCore CONSTRUCTOR");
     }
+    // A start that shows the box, answers it itself and ends with the exit code, saying why.
+    void endsWithBox(const QString& runtimeDir, int exitCode, const QByteArray& reason)
+    {
+        start(runtimeDir, {"TILLVANE_TEST_CLOSE_BOX_MS=300"});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY(errors.contains(reason));
+        QVERIFY(!errors.contains("appCore CONSTRUCTOR"));
+    }
     void stop()
     {
         process.terminate();
@@ -275,12 +285,9 @@ private Q_SLOTS:
         QCOMPARE(attachedCount(systemKeyOf(runtime.path())), 1);
 
         programRun second;
-        second.start(runtime.path(), {"TILLVANE_TEST_CLOSE_BOX_MS=300"});
-        QVERIFY(second.process.waitForFinished(20000));
-        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.process.exitCode(), 0);
-        QVERIFY(second.errors.contains("another instance runs"));
-        QVERIFY(!second.errors.contains("appCore CONSTRUCTOR"));
+        second.endsWithBox(runtime.path(), 0, "another instance runs");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(first.process.state(), QProcess::Running);
 
         // A killed instance leaves its segment behind, held by nobody; the next start must still run.
@@ -370,12 +377,9 @@ private Q_SLOTS:
         QVERIFY(squatter.stillThere());
 
         programRun run;
-        run.start(runtime.path(), {"TILLVANE_TEST_CLOSE_BOX_MS=300"});
-        QVERIFY(run.process.waitForFinished(20000));
-        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.process.exitCode(), 1);
-        QVERIFY(run.errors.contains("cannot check for another instance"));
-        QVERIFY(!run.errors.contains("appCore CONSTRUCTOR"));
+        run.endsWithBox(runtime.path(), 1, "cannot check for another instance");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(squatter.stillThere());
         QVERIFY(QFileInfo::exists(temp + "left.txt"));
     }
