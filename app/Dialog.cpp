@@ -5,13 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 
-Dialog::Dialog(QWidget* parent) : QDialog(parent)
+Dialog::Dialog(QWidget* parent) : Dialog(QStringLiteral("Dialogs/appAlreadyRunning"), parent) {}
+
+Dialog::Dialog(const QString& textKey, QWidget* parent) : QDialog(parent)
 {
     setFixedSize(340, 100);
     setGeometry((screenWidth - 340) / 2, (screenHeight - 100) / 2, 340, 100);
     setWindowTitle(QStringLiteral("ERROR"));
 
-    auto* label = new QLabel(xmlData.getUIText(QStringLiteral("Dialogs/appAlreadyRunning")), this);
+    auto* label = new QLabel(xmlData.getUIText(textKey), this);
     label->setObjectName(QStringLiteral("messageLabel"));
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(0, 20, 340, 20);

@@ -1,9 +1,13 @@
 #include "app/QCustomDir.h"
 
+#include "platform/nativeFileSystem.h"
+
 #include <QDebug>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace nfs = nativeFileSystem;
 
 QCustomDir::QCustomDir(QString path) : QDir(path), folderPath(std::move(path)) {}
 
@@ -19,43 +23,46 @@ void QCustomDir::clean()
     qDebug() << folderPath << " CLEANED !!! ";
 }
 
+// Names are used as the system listed them (their bytes), and a link is always removed as a link:
+// nothing outside the folder is entered or changed.
 void QCustomDir::deleteDirectoryContent(const QString& path)
 {
     qDebug() << "deleteDirectoryContent() | folderPath :" << path;
-    QFileInfo self(path);
-    if (self.isSymLink()) {
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (nfs::fileStatus(folder).kind == nfs::EntryKind::Link) {
         // A link given as the folder goes as a link; what it points to is not ours.
-        QFile::remove(self.absoluteFilePath());
+        nfs::removeFile(folder);
         return;
     }
-    const QDir dir(path);
 
-    // Links (to files or folders) are listed with the files so that they are unlinked, not entered.
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QFileInfoList links =
-        dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QFileInfoList toRemove = files;
-    for (const QFileInfo& entry : links)
-        if (entry.isSymLink())
-            toRemove.append(entry);
-
-    for (const QFileInfo& entry : toRemove) {
-        const QString filePath = entry.absoluteFilePath();
-        QFile file(filePath);
-        if (file.remove())
+    const QList<nfs::entry> entries = nfs::listFolder(folder);
+    QStringList subFolders;
+    for (const nfs::entry& e : entries) {
+        const QString entryPath = folder + QLatin1Char('/') + e.name;
+        if (e.kind == nfs::EntryKind::Folder) {
+            // Hidden folders are not entered; they stay with what they hold.
+            if (!e.name.startsWith(QLatin1Char('.')))
+                subFolders << entryPath;
             continue;
-        if (!entry.isSymLink())
-            file.setPermissions(file.permissions() | QFile::ReadOther | QFile::WriteOther | QFile::ReadOwner |
-                                QFile::WriteOwner);
-        if (!file.remove())
-            qDebug() << " WTF ... cannot remove " << filePath << file.permissions() << file.errorString();
+        }
+        if (nfs::removeFile(entryPath))
+            continue;
+        // Only the owner's rights, and only on a file of its own: through a second hard link the
+        // same file lives elsewhere, where its rights are not ours to change.
+        const nfs::status st = nfs::fileStatus(entryPath);
+        if (st.kind == nfs::EntryKind::File && st.linkCount == 1)
+            nfs::setPermissions(entryPath, st.permissions | 0600);
+        if (!nfs::removeFile(entryPath)) {
+            const int error = errno;
+            qDebug() << " WTF ... cannot remove " << nfs::displayName(entryPath) << Qt::oct
+                     << nfs::fileStatus(entryPath).permissions << Qt::dec << strerror(error);
+        }
     }
 
-    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : folders)
-        if (!entry.isSymLink())
-            deleteDirectoryContent(entry.absoluteFilePath());
+    for (const QString& subFolder : std::as_const(subFolders))
+        deleteDirectoryContent(subFolder);
 
-    QDir().rmdir(dir.absolutePath());
+    nfs::removeFolder(folder);
 }

@@ -4,7 +4,7 @@
 #include <QString>
 
 // A folder that can delete itself with its content, as far as the file system allows.
-// Symbolic links are removed as links and never entered.
+// Names may be any bytes; symbolic links are removed as links and never entered.
 class QCustomDir : public QDir
 {
 public:

@@ -2,8 +2,13 @@
 
 #include "app/Dialog.h"
 #include "app/QCustomDir.h"
+#include "app/XML_Thread.h"
 #include "app/appCore.h"
+#include "app/firstScreenReporter.h"
 #include "app/globals.h"
+#include "app/resourceImage.h"
+#include "app/startUpTask.h"
+#include "platform/fontConfiguration.h"
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
 #include "workers/fileWorkerThread.h"
@@ -18,7 +23,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 void initTillvaneResources()
@@ -81,6 +85,11 @@ void applyApplicationFont(QApplication& app)
     QApplication::setFont(font);
 }
 
+QString instanceKey(const QString& tempFolderPath)
+{
+    return singleInstanceGuard::userKey(QStringLiteral("fr.tillvane.tillvaneUsbManager"), tempFolderPath);
+}
+
 void waitForWorkers(int timeoutMs)
 {
     QElapsedTimer timer;
@@ -94,42 +103,50 @@ void waitForWorkers(int timeoutMs)
 int runTillvaneUsbManager(int argc, char** argv)
 {
     initTillvaneResources();
+    // The longest steps before the first screen run beside the others, and those that need their
+    // results wait for them: the font configuration while the application object is made, the
+    // catalogue once the language is known.
+    startUpTask fontConfigurationLoad(&fontConfiguration::load);
     QApplication app(argc, argv);
+    // Every window's icon (the executable's own icon on Windows).
+    QApplication::setWindowIcon(QIcon(resourcePixmap(QStringLiteral(":/images/appIcon.png"))));
 
     const QLocale locale;
     logSystemLocale(locale);
     currentLanguage = languageForLocale(locale);
+    startUpTask catalogueLoad([] { XML_Thread().getUIText(QStringLiteral("Dialogs/selectUsbDrive")); });
     recordScreenSize();
     applyApplicationStyleSheet(app);
+    fontConfigurationLoad.wait();
     applyApplicationFont(app);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/appIcon.png")));
 
-    singleInstanceGuard guard(QStringLiteral("fr.tillvane.tillvaneUsbManager"));
-    if (guard.anotherInstanceRuns()) {
-        Dialog box;
+    const QString tempPath = tempFolder::path();
+    singleInstanceGuard guard(instanceKey(tempPath));
+    const singleInstanceGuard::outcome instance = guard.acquire();
+    if (instance != singleInstanceGuard::outcome::alone) {
+        const bool another = instance == singleInstanceGuard::outcome::anotherInstance;
+        qDebug() << " \n main() |"
+                 << (another ? "another instance runs" : "cannot check for another instance");
+        Dialog box(another ? QStringLiteral("Dialogs/appAlreadyRunning")
+                           : QStringLiteral("Dialogs/appInstanceUnavailable"));
         // Lets tests answer the box of a second process, which they cannot click.
         const int closeAfterMs = qEnvironmentVariableIntValue("TILLVANE_TEST_CLOSE_BOX_MS");
         if (closeAfterMs > 0)
             QTimer::singleShot(closeAfterMs, &box, &QDialog::reject);
         box.exec();
-        return 0;
+        // A start that could not tell whether it runs alone has failed.
+        return another ? 0 : 1;
     }
-    if (!guard.claim())
-        return 0;
 
-    tillvaneTempPath = tempFolder::path();
+    tillvaneTempPath = tempPath;
     QCustomDir tempDir(tillvaneTempPath);
     if (tempFolder::isSafeToUse(tillvaneTempPath))
         tempDir.clean();
 
     auto core = std::make_unique<appCore>();
-    if (qEnvironmentVariableIsSet("TILLVANE_BENCH_EXIT_ON_SHOW")) {
-        // The start-up benchmark measures up to the first screen, then leaves.
-        QTimer::singleShot(0, &app, [] {
-            fprintf(stderr, "first screen shown\n");
-            QCoreApplication::exit(0);
-        });
-    }
+    // The start-up benchmark measures up to the first screen and its first paint, then leaves.
+    if (qEnvironmentVariableIsSet("TILLVANE_BENCH_EXIT_ON_SHOW"))
+        new firstScreenReporter(&app);
     const int result = app.exec();
     waitForWorkers(5000);
 

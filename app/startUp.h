@@ -13,6 +13,8 @@ void recordScreenSize();
 void applyApplicationStyleSheet(QApplication& app,
                                 const QString& resourcePath = QStringLiteral(":/css/style.css"));
 void applyApplicationFont(QApplication& app);
+// The single-instance key of the current user for the given temporary folder.
+QString instanceKey(const QString& tempFolderPath);
 
 // The file workers have no parent: those still reading a stick are let finish before the
 // application goes, so that no thread outlives it.

@@ -1,5 +1,6 @@
 #include "drives/UsbKeyWidgetItem.h"
 
+#include "app/resourceImage.h"
 #include "drives/driveSpace.h"
 #include "platform/volumeService.h"
 
@@ -28,9 +29,9 @@ UsbKeyWidgetItem::UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, i
 
     iconFile = drive.hasSprayerFolder ? QStringLiteral(":/images/UsbItemIcon_Vantor.png")
                                       : QStringLiteral(":/images/UsbItemIcon.png");
-    icon = QPixmap(iconFile);
+    icon = resourcePixmap(iconFile);
     gaugeFile = driveSpace::gaugePicture(ratio);
-    gauge = QPixmap(gaugeFile);
+    gauge = resourcePixmap(gaugeFile);
 
     nameFont = QApplication::font();
     nameFont.setPixelSize(12);

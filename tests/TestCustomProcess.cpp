@@ -81,7 +81,13 @@ private Q_SLOTS:
         QSignalSpy exited(runner.data(), &customProcess::processExited);
         QSignalSpy codeAndCmd(runner.data(), &customProcess::processExitCodeAndCMD);
         QSignalSpy code(runner.data(), &customProcess::processExitCode);
-        QTest::qWait(300);
+        auto* process = runner->findChild<QProcess*>();
+        QVERIFY(process);
+        QTRY_COMPARE(process->error(), QProcess::FailedToStart);
+        QTRY_COMPARE(process->state(), QProcess::NotRunning);
+        // Whatever the failed start still had queued (a finish, a deferred deletion) is delivered.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(exited.count(), 0);
         QCOMPARE(codeAndCmd.count(), 0);
         QCOMPARE(code.count(), 0);

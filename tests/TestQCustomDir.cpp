@@ -3,10 +3,76 @@
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
+#include "platform/nativeFileSystem.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using testFolders::writeFile;
+
+namespace {
+// The debug lines of the cleaner while an instance lives.
+struct debugLines
+{
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    QtMessageHandler previous;
+    debugLines() : previous(qInstallMessageHandler(record)) { lines().clear(); }
+    ~debugLines() { qInstallMessageHandler(previous); }
+    bool reported(const QString& part) const
+    {
+        return std::any_of(lines().cbegin(), lines().cend(),
+                           [&](const QString& l) { return l.contains(part); });
+    }
+};
+
+// A file or folder made by its bytes, as a stick written elsewhere holds them.
+bool makeByBytes(const QByteArray& path, bool folder)
+{
+    if (folder)
+        return mkdir(path.constData(), 0755) == 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd >= 0 && ::write(fd, "x", 1) == 1 && ::close(fd) == 0;
+}
+
+uint modeOf(const QString& path)
+{
+    struct stat st;
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 ? uint(st.st_mode & 07777) : 0;
+}
+
+// A folder in which nothing can be removed while its files' rights can still change: immutable
+// for root, read-only for anybody else.
+struct lockedFolder
+{
+    QString path;
+    bool asRoot = geteuid() == 0;
+    bool lock(const QString& folder)
+    {
+        path = folder;
+        if (asRoot)
+            return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+        return chmod(QFile::encodeName(path).constData(), 0500) == 0;
+    }
+    ~lockedFolder()
+    {
+        if (path.isEmpty())
+            return;
+        if (asRoot)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        else
+            chmod(QFile::encodeName(path).constData(), 0700);
+    }
+};
+} // namespace
 
 class TestQCustomDir : public QObject
 {
@@ -43,8 +109,14 @@ private Q_SLOTS:
         QVERIFY(QFile::link(outside, folder + "/sub/deepLink"));
         QVERIFY(QFile::link(root.filePath("lonely.txt"), folder + "/linkToFile"));
         QVERIFY(QFile::link(root.filePath("gone"), folder + "/dangling"));
+        QVERIFY(QFile::link(root.filePath("gone"), folder + "/sub/danglingToo"));
 
-        QCustomDir(folder).clean();
+        {
+            debugLines debug;
+            QCustomDir(folder).clean();
+            // Every link went at the first try: none is reported as left behind.
+            QVERIFY2(!debug.reported(QStringLiteral("cannot remove")), qPrintable(debug.lines().join('|')));
+        }
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(!QFileInfo(folder + "/linkToFolder").isSymLink());
         QCOMPARE(testFolders::readFile(outside + "/precious.txt"), QByteArray("keep"));
@@ -56,6 +128,60 @@ private Q_SLOTS:
         QCustomDir(folder).clean();
         QVERIFY(!QFileInfo(folder).isSymLink());
         QCOMPARE(testFolders::readFile(outside + "/precious.txt"), QByteArray("keep"));
+    }
+
+    // Names that are not valid UTF-8 go by the bytes the system listed, with their folders.
+    void removesNamesByTheirBytes()
+    {
+        QTemporaryDir root;
+        const QByteArray folder = QFile::encodeName(root.filePath("t"));
+        QVERIFY(makeByBytes(folder, true));
+        QVERIFY(makeByBytes(folder + "/caf\xe9.txt", false));                  // Latin-1 "café"
+        QVERIFY(makeByBytes(folder + "/\xc9T\xc9", true));                     // Latin-1 "ÉTÉ"
+        QVERIFY(makeByBytes(folder + "/\xc9T\xc9/\xe0 l'eau", false));         // Latin-1 "à l'eau"
+        QVERIFY(makeByBytes(folder + "/\xc9T\xc9/caf\xc3\xa9.txt", false));    // UTF-8 "café"
+        QVERIFY(symlink("/nowhere", (folder + "/\xe9lien").constData()) == 0); // a link, by its bytes
+        QVERIFY(makeByBytes(folder + "/\xff\xfe", true));
+
+        {
+            debugLines debug;
+            QCustomDir(nativeFileSystem::decodeName(folder)).clean();
+            QVERIFY2(!debug.reported(QStringLiteral("cannot remove")), qPrintable(debug.lines().join('|')));
+        }
+        struct stat st;
+        QCOMPARE(lstat(folder.constData(), &st), -1);
+    }
+
+    // A file that cannot go gets its owner's rights, not anybody else's; a file with another
+    // hard link keeps its rights, since they are also those of the file outside.
+    void retryChangesOnlyTheOwnersRights()
+    {
+        QTemporaryDir root;
+        const QString outside = root.filePath("private.key");
+        QVERIFY(writeFile(outside, "secret"));
+        QVERIFY(QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner));
+        const QString folder = root.filePath("t");
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        QCOMPARE(link(QFile::encodeName(outside).constData(),
+                      QFile::encodeName(folder + "/sub/linked").constData()),
+                 0);
+        const QString single = folder + "/sub/single";
+        QVERIFY(writeFile(single, "x"));
+        QCOMPARE(chmod(QFile::encodeName(single).constData(), 0044), 0);
+
+        {
+            lockedFolder locked;
+            if (!locked.lock(folder + "/sub"))
+                QSKIP("this file system cannot lock a folder");
+            QCustomDir(folder).clean();
+            QCOMPARE(modeOf(outside), 0600u);
+            QCOMPARE(modeOf(folder + "/sub/linked"), 0600u);
+            QCOMPARE(modeOf(single), 0644u);
+        }
+        QCOMPARE(testFolders::readFile(outside), QByteArray("secret"));
+        QCustomDir(folder).clean();
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(modeOf(outside), 0600u);
     }
 
     void hiddenFolderStays()

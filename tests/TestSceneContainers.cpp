@@ -76,20 +76,33 @@ private:
     }
 
     // The ring of a size-0 spinner at (30, 35): one sample at 12 pixels from the centre in
-    // each quarter, top right, bottom right, bottom left and top left.
-    static QList<bool> ringQuarters(waitItemContainer* container)
+    // each quarter, top right, bottom right, bottom left and top left. Each is "ring" (the ring's
+    // blue), "empty" (transparent) or the colour found, which then fails the comparison.
+    static QStringList ringQuarters(waitItemContainer* container)
     {
         const QImage image = grabImage(container);
         const QPoint centre(30, 35);
         const QList<QPoint> samples{{8, -9}, {8, 8}, {-9, 8}, {-9, -9}};
-        QList<bool> drawn;
+        QStringList drawn;
         for (const QPoint& offset : samples) {
             const QColor colour = image.pixelColor(centre + offset);
-            if (colour.alpha() != 0 && !sameColour(colour, QColor(80, 134, 247), 2))
-                qWarning() << "unexpected ring colour" << colour;
-            drawn.append(colour.alpha() != 0);
+            if (colour.alpha() == 0)
+                drawn << QStringLiteral("empty");
+            else if (sameColour(colour, QColor(80, 134, 247), 2))
+                drawn << QStringLiteral("ring");
+            else
+                drawn
+                    << QStringLiteral("unexpected colour %1 alpha %2").arg(colour.name()).arg(colour.alpha());
         }
         return drawn;
+    }
+
+    static QStringList quarters(std::initializer_list<bool> ring)
+    {
+        QStringList expected;
+        for (const bool drawn : ring)
+            expected << (drawn ? QStringLiteral("ring") : QStringLiteral("empty"));
+        return expected;
     }
 
 private Q_SLOTS:
@@ -339,8 +352,6 @@ private Q_SLOTS:
         QCOMPARE(timeLine->duration(), 2000);
         QCOMPARE(timeLine->easingCurve().type(), QEasingCurve::InOutSine);
         QCOMPARE(timeLine->state(), QTimeLine::Running);
-        using quarters = QList<bool>;
-
         // Growing clockwise from twelve o'clock: at 0.6 s (74 degrees) only the top right.
         timeLine->setCurrentTime(600);
         QVERIFY(spinner->isGrowing());

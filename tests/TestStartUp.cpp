@@ -1,6 +1,7 @@
 #include "app/Dialog.h"
 #include "app/globals.h"
 #include "app/startUp.h"
+#include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
 
 #include "support/testFolders.h"
@@ -13,38 +14,43 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// One-byte System V segments that no process holds (attaching ourselves would change the count).
-int orphanedOneByteSegments()
+int systemKeyOf(const QString& runtimeDir)
 {
-    QFile table(QStringLiteral("/proc/sysvipc/shm"));
-    if (!table.open(QIODevice::ReadOnly))
-        return -1;
-    int count = 0;
-    table.readLine(); // header: key shmid perms size cpid lpid nattch ...
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 6 && fields.at(3) == "1" && fields.at(6) == "0")
-            ++count;
-    }
-    return count;
+    return singleInstanceGuard::systemKey(instanceKey(QDir(runtimeDir).absolutePath() + "/TillvaneTemp/"));
 }
 
-// The real program in the offscreen platform, with its own temporary folder.
+// Holders of the segment under a key; -1 when there is none.
+int attachedCount(int key)
+{
+    const int id = shmget(key_t(key), 0, 0);
+    shmid_ds info;
+    if (id < 0 || shmctl(id, IPC_STAT, &info) != 0)
+        return -1;
+    return int(info.shm_nattch);
+}
+
+// The real program in the offscreen platform with a runtime folder of its own, so that its
+// temporary folder, its instance key and its media roots are those of this run alone.
 struct programRun
 {
     QProcess process;
     QByteArray errors;
+    QString runtime;
 
     void start(const QString& runtimeDir, const QStringList& extraEnv = {})
     {
+        runtime = runtimeDir;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "default.debug=true"); // the runs are followed through the debug lines
         env.insert("XDG_RUNTIME_DIR", runtimeDir);
+        env.insert("TMPDIR", runtimeDir);
         env.insert("TILLVANE_MEDIA_ROOTS", runtimeDir + "/none");
         for (const QString& entry : extraEnv)
             env.insert(entry.section('=', 0, 0), entry.section('=', 1));
@@ -56,11 +62,80 @@ struct programRun
     }
     bool waitForScreen()
     {
-        for (int i = 0; i < 200 && !errors.contains("appCore CONSTRUCTOR"); ++i)
-            process.waitForReadyRead(100);
+        for (int i = 0; i < 300 && !errors.contains("appCore CONSTRUCTOR"); ++i)
+            if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
+                break;
         return errors.contains("appCore CONSTRUCTOR");
     }
+    // A start that shows the box, answers it itself and ends with the exit code, saying why.
+    void endsWithBox(const QString& runtimeDir, int exitCode, const QByteArray& reason)
+    {
+        start(runtimeDir, {"TILLVANE_TEST_CLOSE_BOX_MS=300"});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY(errors.contains(reason));
+        QVERIFY(!errors.contains("appCore CONSTRUCTOR"));
+    }
+    void stop()
+    {
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+    }
+    // A terminated program leaves its segment as a crash does; the run takes it away.
+    ~programRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        if (!runtime.isEmpty() && attachedCount(systemKeyOf(runtime)) == 0)
+            shmctl(shmget(key_t(systemKeyOf(runtime)), 0, 0), IPC_RMID, nullptr);
+    }
 };
+
+// A segment that something other than the program made under a key.
+struct foreignSegment
+{
+    int id = -1;
+    void* address = nullptr;
+
+    bool create(int key, int mode, bool hold, int owner = -1)
+    {
+        id = shmget(key_t(key), 1, IPC_CREAT | IPC_EXCL | mode);
+        if (id < 0)
+            return false;
+        if (owner >= 0) {
+            shmid_ds info;
+            if (shmctl(id, IPC_STAT, &info) != 0)
+                return false;
+            info.shm_perm.uid = uid_t(owner);
+            if (shmctl(id, IPC_SET, &info) != 0)
+                return false;
+        }
+        if (hold) {
+            address = shmat(id, nullptr, SHM_RDONLY);
+            if (address == reinterpret_cast<void*>(-1)) {
+                address = nullptr;
+                return false;
+            }
+        }
+        return true;
+    }
+    bool stillThere() const
+    {
+        shmid_ds info;
+        return id >= 0 && shmctl(id, IPC_STAT, &info) == 0 && !(info.shm_perm.mode & SHM_DEST);
+    }
+    ~foreignSegment()
+    {
+        if (address)
+            shmdt(address);
+        if (id >= 0)
+            shmctl(id, IPC_RMID, nullptr);
+    }
+};
+
 } // namespace
 
 class TestStartUp : public QObject
@@ -207,26 +282,162 @@ private Q_SLOTS:
         programRun first;
         first.start(runtime.path());
         QVERIFY(first.waitForScreen());
+        QCOMPARE(attachedCount(systemKeyOf(runtime.path())), 1);
 
         programRun second;
-        second.start(runtime.path(), {"TILLVANE_TEST_CLOSE_BOX_MS=300"});
-        QVERIFY(second.process.waitForFinished(20000));
-        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.process.exitCode(), 0);
-        QVERIFY(!second.errors.contains("appCore CONSTRUCTOR"));
+        second.endsWithBox(runtime.path(), 0, "another instance runs");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(first.process.state(), QProcess::Running);
 
-        // A killed instance leaves its segment behind; the next start must still run.
+        // A killed instance leaves its segment behind, held by nobody; the next start must still run.
         ::kill(pid_t(first.process.processId()), SIGKILL);
         QVERIFY(first.process.waitForFinished(10000));
-        QVERIFY2(orphanedOneByteSegments() > 0, "the killed instance should have left its segment");
+        QCOMPARE(attachedCount(systemKeyOf(runtime.path())), 0);
 
         programRun third;
         third.start(runtime.path());
         QVERIFY(third.waitForScreen());
         QCOMPARE(third.process.state(), QProcess::Running);
-        third.process.terminate();
-        QVERIFY(third.process.waitForFinished(10000));
+        third.stop();
+    }
+
+    // An instance of another run on the machine (its own runtime folder, as another user's has)
+    // is not this run's instance.
+    void otherRunsInstanceIsNotOurs()
+    {
+        QTemporaryDir elsewhere;
+        programRun other;
+        other.start(elsewhere.path());
+        QVERIFY(other.waitForScreen());
+
+        QTemporaryDir runtime;
+        programRun own;
+        own.start(runtime.path());
+        QVERIFY2(own.waitForScreen(), own.errors.right(400).constData());
+        QCOMPARE(other.process.state(), QProcess::Running);
+        own.stop();
+        other.stop();
+    }
+
+    void guardInProcess()
+    {
+        QTemporaryDir runtime;
+        const QString key = instanceKey(runtime.path() + "/TillvaneTemp/");
+        const int systemKey = singleInstanceGuard::systemKey(key);
+        QVERIFY(singleInstanceGuard::systemKey(instanceKey(runtime.path() + "/other/")) != systemKey);
+        {
+            singleInstanceGuard first(key);
+            QCOMPARE(first.acquire(), singleInstanceGuard::outcome::alone);
+            QCOMPARE(first.acquire(), singleInstanceGuard::outcome::alone);
+            singleInstanceGuard second(key);
+            QCOMPARE(second.acquire(), singleInstanceGuard::outcome::anotherInstance);
+            QCOMPARE(attachedCount(systemKey), 1);
+        }
+        QCOMPARE(attachedCount(systemKey), -1);
+
+        // One of ours that nobody holds is what a crash leaves: it goes, and the start runs.
+        const int stale = shmget(key_t(systemKey), 1, IPC_CREAT | IPC_EXCL | 0600);
+        QVERIFY(stale >= 0);
+        singleInstanceGuard afterCrash(key);
+        QCOMPARE(afterCrash.acquire(), singleInstanceGuard::outcome::alone);
+        shmid_ds info;
+        QCOMPARE(shmctl(stale, IPC_STAT, &info), -1);
+    }
+
+    void squattedKey_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hold");
+        QTest::addColumn<int>("owner");
+        QTest::newRow("held, open to all") << 0666 << true << -1;
+        QTest::newRow("held, read-only for the owner") << 0400 << true << -1;
+        QTest::newRow("unheld, open to all") << 0666 << false << -1;
+        QTest::newRow("held by another user") << 0600 << true << 65534;
+        QTest::newRow("unheld, another user") << 0600 << false << 65534;
+    }
+    // A segment under the key that the program did not make is neither taken for a running
+    // instance nor removed: in the process, and in the real program, which says so and fails.
+    void squattedKey()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, hold);
+        QFETCH(int, owner);
+        if (owner >= 0 && geteuid() != 0)
+            QSKIP("giving a segment to another user needs root");
+
+        QTemporaryDir runtime;
+        const QString temp = runtime.path() + "/TillvaneTemp/";
+        QVERIFY(testFolders::writeFile(temp + "left.txt", "x"));
+        foreignSegment squatter;
+        QVERIFY(squatter.create(systemKeyOf(runtime.path()), mode, hold, owner));
+
+        singleInstanceGuard guard(instanceKey(temp));
+        QCOMPARE(guard.acquire(), singleInstanceGuard::outcome::unavailable);
+        QVERIFY(squatter.stillThere());
+
+        programRun run;
+        run.endsWithBox(runtime.path(), 1, "cannot check for another instance");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(squatter.stillThere());
+        QVERIFY(QFileInfo::exists(temp + "left.txt"));
+    }
+
+    // The start-up benchmark's hook: the first screen reported when the event loop runs and again
+    // once painted, then a normal end.
+    void reportsFirstScreen()
+    {
+        QTemporaryDir runtime;
+        programRun run;
+        run.start(runtime.path(), {"TILLVANE_BENCH_EXIT_ON_SHOW=1"});
+        QVERIFY(run.process.waitForFinished(20000));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+        const qsizetype shown = run.errors.indexOf("first screen shown");
+        const qsizetype painted = run.errors.indexOf("first screen painted");
+        QVERIFY(run.errors.indexOf("appCore CONSTRUCTOR") < shown);
+        QVERIFY(shown >= 0);
+        QVERIFY(painted >= 0);
+    }
+
+    void boxTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UK running") << "UK"
+                                    << "Dialogs/appAlreadyRunning"
+                                    << "TillvaneUsbManager is already running ...";
+        QTest::newRow("FR running") << "FR"
+                                    << "Dialogs/appAlreadyRunning"
+                                    << QString::fromUtf8(
+                                           "TillvaneUsbManager est déja en cours d'éxécution ...");
+        QTest::newRow("UK unavailable") << "UK"
+                                        << "Dialogs/appInstanceUnavailable"
+                                        << "TillvaneUsbManager cannot check its instance ...";
+        QTest::newRow("FR unavailable")
+            << "FR"
+            << "Dialogs/appInstanceUnavailable"
+            << QString::fromUtf8("TillvaneUsbManager ne peut vérifier son instance ...");
+    }
+    // Each text of the box fits its one-line label in the program's font.
+    void boxTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const QFont saved = QApplication::font();
+        applyApplicationFont(*qApp);
+        currentLanguage = language;
+        Dialog box(key);
+        currentLanguage = QStringLiteral("UK");
+        auto* label = box.findChild<QLabel*>(QStringLiteral("messageLabel"));
+        const int width = label ? label->fontMetrics().horizontalAdvance(text) : 0;
+        QApplication::setFont(saved);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QVERIFY2(width <= label->width(), qPrintable(QString::number(width)));
     }
 };
 

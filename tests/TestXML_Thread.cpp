@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(xml.getUIText(request), expected);
     }
 
-    // The catalogue holds all 71 texts in both languages, and both peripheral lists name 20 entries.
+    // The catalogue holds all 72 texts in both languages, and both peripheral lists name 20 entries.
     void catalogueComplete()
     {
         QFile file(QStringLiteral(":/xml/UI_TextData.xml"));
@@ -89,7 +89,7 @@ private Q_SLOTS:
         const QDomElement root = doc.documentElement();
         QCOMPARE(root.tagName(), QStringLiteral("textData"));
         const QStringList categories{"Commun", "Buttons", "Dialogs"};
-        const QList<int> counts{21, 7, 43};
+        const QList<int> counts{21, 7, 44};
         int index = 0;
         for (QDomElement cat = root.firstChildElement(); !cat.isNull();
              cat = cat.nextSiblingElement(), ++index) {

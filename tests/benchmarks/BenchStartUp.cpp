@@ -1,5 +1,8 @@
-// Prints the time from process start to the first screen shown and the peak memory, for the program
-// and for a minimal Qt window program, side by side.
+// Prints the time from process start to the first screen shown (the event loop reached) and to its
+// first paint, the processor time of the run (which ends at that paint) and the peak memory, for the program
+// and for a minimal Qt window program, side by side; and for the minimal window with one line of text, which
+// alone brings in the system's font configuration. The runs alternate, so that a change in the machine's load
+// reaches all alike.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +24,8 @@ namespace {
 struct sample
 {
     double ms = 0;
+    double paintedMs = 0;
+    double cpuMs = 0; // user and system time of the whole run, which ends at the first paint
     long peakKb = 0;
 };
 
@@ -32,7 +37,7 @@ double nowMs()
 }
 
 // Runs the program until it reports its first screen; the time is taken at that line.
-bool runOnce(const QByteArray& program, sample& out)
+bool runOnce(const QByteArray& program, const char* argument, sample& out)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -41,7 +46,7 @@ bool runOnce(const QByteArray& program, sample& out)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    char* argv[] = {const_cast<char*>(program.constData()), nullptr};
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument), nullptr};
     const double start = nowMs();
     pid_t pid;
     const int rc = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
@@ -52,49 +57,54 @@ bool runOnce(const QByteArray& program, sample& out)
     std::string seen;
     char buffer[4096];
     double shown = -1;
+    double painted = -1;
     ssize_t n;
     while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
         seen.append(buffer, size_t(n));
         if (shown < 0 && seen.find("first screen shown") != std::string::npos)
             shown = nowMs();
+        if (painted < 0 && seen.find("first screen painted") != std::string::npos)
+            painted = nowMs();
     }
     close(pipeFds[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     out.ms = shown - start;
+    out.paintedMs = painted - start;
+    out.cpuMs = usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+                usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
     out.peakKb = usage.ru_maxrss;
-    return shown >= 0;
+    return shown >= 0 && painted >= 0;
 }
 
-sample median(const QByteArray& program, int runs)
+template <typename T> T medianOf(std::vector<T> values)
 {
-    std::vector<double> times;
-    std::vector<long> peaks;
-    for (int i = 0; i < runs; ++i) {
-        sample s;
-        if (!runOnce(program, s)) {
-            fprintf(stderr, "run of %s failed\n", program.constData());
-            continue;
-        }
-        times.push_back(s.ms);
-        peaks.push_back(s.peakKb);
-    }
-    sample m;
-    if (times.empty())
-        return m;
-    std::sort(times.begin(), times.end());
-    std::sort(peaks.begin(), peaks.end());
-    m.ms = times[times.size() / 2];
-    m.peakKb = peaks[peaks.size() / 2];
-    return m;
+    if (values.empty())
+        return T();
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
+
+struct series
+{
+    std::vector<double> ms, paintedMs, cpuMs;
+    std::vector<long> peakKb;
+    void add(const sample& s)
+    {
+        ms.push_back(s.ms);
+        paintedMs.push_back(s.paintedMs);
+        cpuMs.push_back(s.cpuMs);
+        peakKb.push_back(s.peakKb);
+    }
+    sample median() const { return {medianOf(ms), medianOf(paintedMs), medianOf(cpuMs), medianOf(peakKb)}; }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? atoi(argv[1]) : 10;
+    const int runs = argc > 1 ? atoi(argv[1]) : 20;
     QTemporaryDir runtime;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
@@ -104,16 +114,42 @@ int main(int argc, char** argv)
     QDir(runtime.path()).mkpath("media/STICK B/sprayer");
     setenv("TILLVANE_MEDIA_ROOTS", (runtime.path() + "/media").toLocal8Bit().constData(), 1);
 
-    const QByteArray program = QByteArray(TILLVANE_APP_PATH);
+    // A second argument names another build of the program, to set two builds side by side.
+    const QByteArray program = argc > 2 ? QByteArray(argv[2]) : QByteArray(TILLVANE_APP_PATH);
     const QByteArray minimal = (QCoreApplication::applicationDirPath() + "/minimalWindow").toLocal8Bit();
-    const sample real = median(program, runs);
-    const sample reference = median(minimal, runs);
-    printf("start-up to first screen, median of %d runs (offscreen platform)\n", runs);
-    printf("%-28s %12s %14s\n", "", "time (ms)", "peak RSS (MB)");
-    printf("%-28s %12.1f %14.1f\n", "TillvaneUsbManager", real.ms, real.peakKb / 1024.0);
-    printf("%-28s %12.1f %14.1f\n", "minimal Qt window", reference.ms, reference.peakKb / 1024.0);
-    if (reference.ms > 0 && reference.peakKb > 0)
-        printf("%-28s %12.2f %14.2f\n", "ratio", real.ms / reference.ms,
-               double(real.peakKb) / reference.peakKb);
+    struct contender
+    {
+        QByteArray name, path;
+        const char* argument;
+        series runs;
+    };
+    std::vector<contender> contenders{
+        {QFileInfo(QString::fromLocal8Bit(program)).fileName().toLocal8Bit(), program, nullptr, {}},
+        {"minimal Qt window", minimal, nullptr, {}},
+        {"minimal window with text", minimal, "--text", {}}};
+    for (int i = 0; i < runs; ++i) {
+        for (contender& c : contenders) {
+            sample s;
+            if (runOnce(c.path, c.argument, s))
+                c.runs.add(s);
+            else
+                fprintf(stderr, "run of %s failed\n", c.name.constData());
+        }
+    }
+    printf("start-up to first screen, median of %d alternating runs (offscreen platform)\n", runs);
+    printf("%-34s %10s %12s %10s %14s\n", "", "shown (ms)", "painted (ms)", "CPU (ms)", "peak RSS (MB)");
+    for (const contender& c : contenders) {
+        const sample m = c.runs.median();
+        printf("%-34s %10.1f %12.1f %10.1f %14.1f\n", c.name.constData(), m.ms, m.paintedMs, m.cpuMs,
+               m.peakKb / 1024.0);
+    }
+    const sample real = contenders.front().runs.median();
+    for (size_t i = 1; i < contenders.size(); ++i) {
+        const sample reference = contenders[i].runs.median();
+        if (reference.ms > 0 && reference.paintedMs > 0 && reference.cpuMs > 0 && reference.peakKb > 0)
+            printf("%-34s %10.2f %12.2f %10.2f %14.2f\n", ("ratio to " + contenders[i].name).constData(),
+                   real.ms / reference.ms, real.paintedMs / reference.paintedMs, real.cpuMs / reference.cpuMs,
+                   double(real.peakKb) / reference.peakKb);
+    }
     return 0;
 }

@@ -1,19 +1,21 @@
 // The reference for the start-up benchmark: the smallest Qt window program, built like the real one.
+// With "--text" it shows one line of text, which needs the system's fonts.
+#include "app/firstScreenReporter.h"
+
 #include <QApplication>
-#include <QTimer>
+#include <QLabel>
 #include <QWidget>
 
-#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(600, 280);
+    if (argc > 1 && strcmp(argv[1], "--text") == 0)
+        (new QLabel(QStringLiteral("Please select your USB stick"), &window))->setGeometry(20, 15, 580, 20);
     window.show();
-    QTimer::singleShot(0, &app, [] {
-        fprintf(stderr, "first screen shown\n");
-        QCoreApplication::exit(0);
-    });
+    new firstScreenReporter(&app);
     return app.exec();
 }
