@@ -9,6 +9,7 @@
 #include "app/resourceImage.h"
 #include "app/startUpTask.h"
 #include "platform/fontConfiguration.h"
+#include "platform/ftpWorker.h"
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
 #include "workers/fileWorkerThread.h"
@@ -94,7 +95,7 @@ void waitForWorkers(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (fileWorkerThread::liveCount() > 0 && timer.elapsed() < timeoutMs) {
+    while (fileWorkerThread::liveCount() + ftpWorker::liveCount() > 0 && timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

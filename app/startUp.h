@@ -16,7 +16,7 @@ void applyApplicationFont(QApplication& app);
 // The single-instance key of the current user for the given temporary folder.
 QString instanceKey(const QString& tempFolderPath);
 
-// The file workers have no parent: those still reading a stick are let finish before the
+// The file and FTP workers have no parent: those still running are let finish before the
 // application goes, so that no thread outlives it.
 void waitForWorkers(int timeoutMs);
 
