@@ -325,8 +325,8 @@ private Q_SLOTS:
         QFETCH(bool, package);
         QFETCH(int, failingStep);
         QFETCH(bool, sound);
-        const QString archive =
-            package ? stick + "evil.quf" : sprayer() + (kind == "text" ? ".qcf" : "evil.qcf");
+        const QString archive = package ? QString(stick + "evil.quf")
+                                        : QString(sprayer() + (kind == "text" ? ".qcf" : "evil.qcf"));
         const QList<member> files{{"a.bin", "alpha"}};
         const QByteArray info = quorixArchiveFixture::qcfInfoFor(files, "EVIL", "01-02-2003-04-05");
         const QString climb = "../../" + QFileInfo(QDir::cleanPath(outside)).fileName() + "/x";

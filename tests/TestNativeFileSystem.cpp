@@ -74,9 +74,9 @@ private Q_SLOTS:
         QVERIFY(writeRaw(root + "/caf\xe9.QMF", "latin"));
         QVERIFY(writeRaw(root + "/plain.qmf", "p"));
         QVERIFY(writeRaw(root + "/other.txt", "o"));
-        QVERIFY(::mkdir((root + "/folder.qmf").constData(), 0755) == 0);
-        QVERIFY(::symlink("/etc/passwd", (root + "/link.qmf").constData()) == 0);
-        QVERIFY(::mkfifo((root + "/pipe.qmf").constData(), 0644) == 0);
+        QVERIFY(::mkdir(QByteArray(root + "/folder.qmf").constData(), 0755) == 0);
+        QVERIFY(::symlink("/etc/passwd", QByteArray(root + "/link.qmf").constData()) == 0);
+        QVERIFY(::mkfifo(QByteArray(root + "/pipe.qmf").constData(), 0644) == 0);
 
         bool ok = false;
         const QList<nfs::entry> all = nfs::listFolder(dir.path(), {}, &ok);
@@ -98,7 +98,7 @@ private Q_SLOTS:
 
         nfs::listFolder(dir.path() + "/missing", {}, &ok);
         QVERIFY(!ok);
-        ::unlink((root + "/caf\xe9.QMF").constData()); // QTemporaryDir cannot remove it by name
+        ::unlink(QByteArray(root + "/caf\xe9.QMF").constData()); // QTemporaryDir cannot remove it by name
     }
 
     // A listed name that is not UTF-8 can be read, renamed and removed by what the listing gave.
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QByteArray root = QFile::encodeName(dir.path());
         QVERIFY(writeRaw(root + "/\xe9t\xe9.vrc", "content"));
-        QVERIFY(::mkfifo((root + "/fifo.vrc").constData(), 0644) == 0);
+        QVERIFY(::mkfifo(QByteArray(root + "/fifo.vrc").constData(), 0644) == 0);
         QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("link.vrc")));
         QVERIFY(writeRaw(root + "/target", "through the link"));
 

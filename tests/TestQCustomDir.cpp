@@ -136,11 +136,12 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QByteArray folder = QFile::encodeName(root.filePath("t"));
         QVERIFY(makeByBytes(folder, true));
-        QVERIFY(makeByBytes(folder + "/caf\xe9.txt", false));                  // Latin-1 "café"
-        QVERIFY(makeByBytes(folder + "/\xc9T\xc9", true));                     // Latin-1 "ÉTÉ"
-        QVERIFY(makeByBytes(folder + "/\xc9T\xc9/\xe0 l'eau", false));         // Latin-1 "à l'eau"
-        QVERIFY(makeByBytes(folder + "/\xc9T\xc9/caf\xc3\xa9.txt", false));    // UTF-8 "café"
-        QVERIFY(symlink("/nowhere", (folder + "/\xe9lien").constData()) == 0); // a link, by its bytes
+        QVERIFY(makeByBytes(folder + "/caf\xe9.txt", false));               // Latin-1 "café"
+        QVERIFY(makeByBytes(folder + "/\xc9T\xc9", true));                  // Latin-1 "ÉTÉ"
+        QVERIFY(makeByBytes(folder + "/\xc9T\xc9/\xe0 l'eau", false));      // Latin-1 "à l'eau"
+        QVERIFY(makeByBytes(folder + "/\xc9T\xc9/caf\xc3\xa9.txt", false)); // UTF-8 "café"
+        QVERIFY(symlink("/nowhere", QByteArray(folder + "/\xe9lien").constData()) ==
+                0); // a link, by its bytes
         QVERIFY(makeByBytes(folder + "/\xff\xfe", true));
 
         {

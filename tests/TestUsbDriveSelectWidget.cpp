@@ -152,7 +152,8 @@ private Q_SLOTS:
             if (!run.unavailable.isEmpty())
                 QSKIP(qPrintable(run.unavailable));
             const QByteArray tail = run.output.right(4000);
-            QVERIFY2(run.finished, ("the drive layer hung on the stopped mount:\n" + tail).constData());
+            QVERIFY2(run.finished,
+                     QByteArray("the drive layer hung on the stopped mount:\n" + tail).constData());
             const qsizetype skipped = run.output.indexOf("SKIP   : ");
             if (skipped >= 0)
                 QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());

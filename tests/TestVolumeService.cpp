@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(free <= total);
         // Neither a missing root nor a file has a volume of its own to report.
         QVERIFY(testFolders::writeFile(root + QStringLiteral("file"), "x"));
-        for (const QString& notAFolder : {media.rootOf("GONE"), root + QStringLiteral("file")}) {
+        for (const QString& notAFolder : {media.rootOf("GONE"), QString(root + QStringLiteral("file"))}) {
             free = total = 7;
             QVERIFY(!volumes().volumeSpace(notAFolder, free, total));
             QCOMPARE(free + total, quint64(14));

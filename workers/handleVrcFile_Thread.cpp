@@ -17,7 +17,9 @@ const QString solvikIcon = QStringLiteral("images/Synch/SolvikIcon.png");
 // The stick's configuration folder comes with its final "/", the update folder without.
 QString joined(const QString& folder, const QString& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 QString inFolder(const QString& folder, const QString& filePath)

@@ -147,8 +147,9 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < contenders.size(); ++i) {
         const sample reference = contenders[i].runs.median();
         if (reference.ms > 0 && reference.paintedMs > 0 && reference.cpuMs > 0 && reference.peakKb > 0)
-            printf("%-34s %10.2f %12.2f %10.2f %14.2f\n", ("ratio to " + contenders[i].name).constData(),
-                   real.ms / reference.ms, real.paintedMs / reference.paintedMs, real.cpuMs / reference.cpuMs,
+            printf("%-34s %10.2f %12.2f %10.2f %14.2f\n",
+                   QByteArray("ratio to " + contenders[i].name).constData(), real.ms / reference.ms,
+                   real.paintedMs / reference.paintedMs, real.cpuMs / reference.cpuMs,
                    double(real.peakKb) / reference.peakKb);
     }
     return 0;
