@@ -11,7 +11,9 @@ const QString sentPrefix = QStringLiteral("TRANSFERED_");
 
 QString joined(const QString& folder, const QString& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 QString fileNameOf(const QString& path)
