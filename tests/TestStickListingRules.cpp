@@ -26,21 +26,15 @@ class TestStickListingRules : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<stickFixture> stick;
 
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        stick = std::make_unique<stickFixture>(folder->path() + QStringLiteral("/STICK/"));
+        stick = std::make_unique<stickFixture>();
         QVERIFY(stick->addFolder(QStringLiteral("shape")));
     }
-    void cleanup()
-    {
-        stick.reset();
-        folder.reset();
-    }
+    void cleanup() { stick.reset(); }
 
     void qmfNames_data()
     {
@@ -180,7 +174,8 @@ private Q_SLOTS:
     // A stick mounted under a name with ".shp" in it (a label "MAPS.SHP.D") keeps its sets.
     void setsBelowAFolderNamedShp()
     {
-        stickFixture dotted(folder->path() + QStringLiteral("/maps.shp.d/"));
+        QTemporaryDir media;
+        stickFixture dotted(media.path() + QStringLiteral("/maps.shp.d/"));
         QVERIFY(dotted.addShapeSet(QStringLiteral("shape/FIELD.shp")));
         QCOMPARE(namesOf(completeShapeSets(dotted.root(), dotted.path(QStringLiteral("shape")),
                                            entryKinds::Files)),
@@ -217,11 +212,10 @@ private Q_SLOTS:
     // Links are never listed, and nothing is listed through a folder that is a link.
     void linksAreNotFollowed()
     {
-        QTemporaryDir outside;
-        stickFixture away(outside.path());
+        stickFixture away;
         QVERIFY(away.addShapeSet(QStringLiteral("FIELD.shp")));
         QVERIFY(away.addFile(QStringLiteral("job_1_2.qmf")));
-        QVERIFY(stick->addLink(QStringLiteral("localizedSpraying"), outside.path()));
+        QVERIFY(stick->addLink(QStringLiteral("localizedSpraying"), away.root()));
         QVERIFY(stick->addLink(QStringLiteral("linked_1_2.qmf"), away.path(QStringLiteral("job_1_2.qmf"))));
         QVERIFY(stick->addFile(QStringLiteral("real_1_2.qmf")));
 

@@ -4,28 +4,21 @@
 #include "support/testMain.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 // The manager's watcher on real folders and real file-system notices.
 class TestStickWatcher : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<stickFixture> stick;
 
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        stick = std::make_unique<stickFixture>(folder->path());
+        stick = std::make_unique<stickFixture>();
         QVERIFY(stick->addFolder(QStringLiteral("sprayer")));
     }
-    void cleanup()
-    {
-        stick.reset();
-        folder.reset();
-    }
+    void cleanup() { stick.reset(); }
 
     void watchesFoldersAndFiles()
     {

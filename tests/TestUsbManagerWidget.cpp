@@ -26,7 +26,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <memory>
 
 using testFolders::writeFile;
@@ -407,8 +406,7 @@ private Q_SLOTS:
     // nothing happens outside the stick.
     void linkedLayoutFolders()
     {
-        QTemporaryDir outside;
-        stickFixture away(outside.path());
+        stickFixture away;
         QVERIFY(away.addFolder(QStringLiteral("sprayer")));
         QVERIFY(away.addShapeSet(QStringLiteral("shape/FIELD.shp")));
         QVERIFY(away.addFile(QStringLiteral("filesCollection_1_01012020_0101.qmf")));

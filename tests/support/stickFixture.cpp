@@ -1,5 +1,7 @@
 #include "stickFixture.h"
 
+#include <QTemporaryDir>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +45,13 @@ stickFixture::stickFixture(QString root) : rootPath(std::move(root))
     if (!rootPath.endsWith(QLatin1Char('/')))
         rootPath += QLatin1Char('/');
 }
+
+stickFixture::stickFixture()
+    : ownFolder(std::make_unique<QTemporaryDir>()), rootPath(ownFolder->path() + QLatin1Char('/'))
+{
+}
+
+stickFixture::~stickFixture() = default;
 
 bool stickFixture::addFolder(const QString& relative)
 {

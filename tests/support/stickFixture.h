@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QTemporaryDir;
+
 // A whole stick laid out in one folder (a stick of mediaRootFixture, a mounted FAT image, any
 // folder): sub-folders, files with their bytes and modification times, Solvik files, links, and
 // names given as raw bytes that need not be UTF-8. Paths are relative to the root. Written with
@@ -18,6 +22,11 @@ class stickFixture
 public:
     // The root ends in "/" (as the drive layer gives it); one is added when missing.
     explicit stickFixture(QString root);
+    // A stick in a temporary folder of its own, removed with the fixture.
+    stickFixture();
+    ~stickFixture();
+    stickFixture(const stickFixture&) = delete;
+    stickFixture& operator=(const stickFixture&) = delete;
 
     QString root() const { return rootPath; }
     QString path(const QString& relative) const { return rootPath + relative; }
@@ -55,5 +64,6 @@ public:
     bool fillMany(int configurations, int updates, int jobCollections);
 
 private:
+    std::unique_ptr<QTemporaryDir> ownFolder;
     QString rootPath;
 };
