@@ -1,7 +1,7 @@
 // The manager's listing with its window shown: for sticks of many Solvik configurations, Solvik
 // update files and job collections, the time the constructor takes, the time to the last listed
-// row, and the longest stall of the event loop while the rows arrive (a 1 ms timer that cannot
-// fire shows how long a click would wait), then the peak memory.
+// row, the window's first paint, and the longest stall of the event loop after it while the rows
+// arrive (a 1 ms timer that cannot fire shows how long a click would wait), then the peak memory.
 //
 //   BenchManagerListing                    the standard sticks (500 + 500 + 500, 1000 + 1000
 //                                          Solvik files, 10 000 and 20 000 job collections)
@@ -41,6 +41,21 @@ bool fillSample(const QString& root)
            stick.addFile(QStringLiteral("OPTIONS.LIC"), "l");
 }
 
+// Sees the first paint of a window.
+class firstPaintWatch : public QObject
+{
+public:
+    explicit firstPaintWatch(QWidget* window) { window->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen |= event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 int listedRows(const usbManagerWidget& manager)
 {
     return manager.recordCount(usbManagerWidget::ConfigurationTab) +
@@ -64,7 +79,12 @@ bool run(const scenario& s)
     const qint64 built = clock.elapsed();
     manager->show();
 
-    // The longest gap between two ticks of a 1 ms timer, from the window's showing on.
+    // The window's first paint, then the longest gap between two ticks of a 1 ms timer.
+    firstPaintWatch painted(manager);
+    const qint64 shown = clock.elapsed();
+    while (!painted.seen && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 firstPaint = clock.elapsed() - shown;
     qint64 lastTick = clock.elapsed();
     qint64 longestStall = 0;
     QTimer ticker;
@@ -87,7 +107,8 @@ bool run(const scenario& s)
     printf("  constructor returned after      %7lld ms\n", static_cast<long long>(built));
     printf("  last row listed after           %7lld ms (%d rows)\n", static_cast<long long>(listed),
            listedRows(*manager));
-    printf("  longest event-loop stall        %7lld ms\n", static_cast<long long>(longestStall));
+    printf("  first paint after showing       %7lld ms\n", static_cast<long long>(firstPaint));
+    printf("  longest event-loop stall after  %7lld ms\n", static_cast<long long>(longestStall));
     fflush(stdout);
     delete manager;
     waitForWorkers(60000);
