@@ -19,6 +19,7 @@
 #include "widgets/graphicsCircleButton.h"
 
 #include "support/mediaRootFixture.h"
+#include "support/paintCounter.h"
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -60,22 +61,6 @@ QStringList firstCells(const QList<QStringList>& rows)
     cells.sort();
     return cells;
 }
-
-// Counts the paint events a widget receives.
-class paintCounter : public QObject
-{
-public:
-    explicit paintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 } // namespace
 
 class TestUsbManagerWidget : public QObject

@@ -12,6 +12,7 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/usbManagerWidget.h"
 
+#include "support/paintCounter.h"
 #include "support/stickFixture.h"
 
 #include <QApplication>
@@ -41,21 +42,6 @@ bool fillSample(const QString& root)
            stick.addFile(QStringLiteral("OPTIONS.LIC"), "l");
 }
 
-// Sees the first paint of a window.
-class firstPaintWatch : public QObject
-{
-public:
-    explicit firstPaintWatch(QWidget* window) { window->installEventFilter(this); }
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        seen |= event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 int listedRows(const usbManagerWidget& manager)
 {
     return manager.recordCount(usbManagerWidget::ConfigurationTab) +
@@ -80,9 +66,9 @@ bool run(const scenario& s)
     manager->show();
 
     // The window's first paint, then the longest gap between two ticks of a 1 ms timer.
-    firstPaintWatch painted(manager);
+    paintCounter painted(manager);
     const qint64 shown = clock.elapsed();
-    while (!painted.seen && clock.elapsed() < 60000)
+    while (painted.paints == 0 && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 firstPaint = clock.elapsed() - shown;
     qint64 lastTick = clock.elapsed();
