@@ -20,7 +20,7 @@ void usbMemoryWidget::setSpace(int availableSpace_MB, int totalDriveSpace_MB)
     gaugePicture = QPixmap(gaugePicturePath);
     spaceText =
         driveSpace::sizeText(availableSpace_MB) + freeOnText + driveSpace::sizeText(totalDriveSpace_MB);
-    repaint();
+    update();
 }
 
 void usbMemoryWidget::setBusy(bool isBusy)

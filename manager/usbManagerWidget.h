@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/XML_Thread.h"
+#include "manager/fileTab.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
@@ -17,7 +18,6 @@
 
 #include <array>
 
-class QFileSystemWatcher;
 class QFrame;
 class QGraphicsBlurEffect;
 class QLabel;
@@ -31,9 +31,15 @@ class doubleCircleButtonsContainer;
 class ejectUsbDialog;
 class fileAddedIndicator;
 class multiButtonContainer;
+class stickWatcher;
+class timeSlicedQueue;
 
 // The file manager over the chosen stick: the stick card, five tabs of files and the action
-// buttons that follow the selection.
+// buttons that follow the selection. One class, its work split by topic over
+// usbManagerWidget*.cpp: this file's own .cpp builds the window and keeps the selection,
+// usbManagerWidgetListing.cpp fills the tabs, and each later topic (archives, adding, watcher,
+// deletion, rename, eject, upload) has its file. What needs no window lives in
+// stickListingRules, fileTab and stickWatcher.
 class usbManagerWidget : public QWidget
 {
     Q_OBJECT
@@ -64,6 +70,7 @@ public:
     // Completes a job collection's record from its file name.
     static void getQmfInfoFromFileName(qmfFileInfoStruct& info);
 
+    // The row builders: each adds its row to the tab together with the record it stands for.
     void addConfigurationInfoLine(const configurationFileInfoStruct& info, bool isNew);
     void addUpdateInfoLine(const updateFileInfoStruct& info, bool isNew);
     void addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew);
@@ -87,7 +94,10 @@ public:
     }
     const QList<updateFileInfoStruct>& updateRecords() const { return updateFileInfoList; }
     const QList<qmfFileInfoStruct>& qmfRecords() const { return qmfFileInfoList; }
-    QFileSystemWatcher* watcher() const { return systemWatcher; }
+    const QList<QFileInfo>& shpRecords() const { return shpFileInfoList; }
+    const QList<QFileInfo>& localizedSprayingRecords() const { return localizedSprayingFileInfoList; }
+    const QList<QFileInfo>& licenceFiles() const { return licFileInfoList; }
+    stickWatcher* watcher() const { return systemWatcher; }
 
 Q_SIGNALS:
     void displaySelectUsbWidget();
@@ -125,11 +135,13 @@ public Q_SLOTS:
     void displayFileChange(const QString& path);
 
 private:
+    void makeStickLayout();
     void createUsbFileView();
     void applyDropShadow(QWidget* widget);
+    // The drop zone follows drags over every child that forwards them.
+    template <typename Sender> void forwardDrags(Sender* sender);
     void selectRow(int tabIndex, int index);
-    std::array<int*, TabCount> selectionIndexes();
-    QList<customListView*> listViews() const;
+    std::array<fileTabRows*, TabCount> tabRows();
 
     void listVrcConfigurationFile();
     void listVrcUpdateFile();
@@ -139,30 +151,39 @@ private:
     void listDoseModulationFiles();
     void listLocalizedSprayingFiles();
     void listLicFiles();
-    QList<QFileInfo> completeShapeSets(const QString& folder, QDir::Filters filters);
+    // What the two Solvik slots do for a row, without the caption: a listing refreshes the
+    // captions once for many rows.
+    void appendVrcConfiguration(const configurationFileInfoStruct& info, bool isNew);
+    void appendVrcUpdate(const updateFileInfoStruct& info, bool isNew);
 
     XML_Thread xmlData;
     int windowWidth;
     int windowHeight;
     qreal posY;
     QPropertyAnimation* posYAnimation;
-    QList<configurationFileInfoStruct> configurationFileInfoList;
-    QList<updateFileInfoStruct> updateFileInfoList;
-    QList<qmfFileInfoStruct> qmfFileInfoList;
+    // The five tabs; the names below are how the manager reads them.
+    fileTab<configurationFileInfoStruct> configurationTab;
+    fileTab<updateFileInfoStruct> updateTab;
+    fileTab<qmfFileInfoStruct> qmfTab;
+    fileTab<QFileInfo> shpTab;
+    fileTab<QFileInfo> localizedSprayingTab;
+    const QList<configurationFileInfoStruct>& configurationFileInfoList;
+    const QList<updateFileInfoStruct>& updateFileInfoList;
+    const QList<qmfFileInfoStruct>& qmfFileInfoList;
     QList<QFileInfo> licFileInfoList;
-    QList<QFileInfo> shpFileInfoList;
-    QList<QFileInfo> localizedSprayingFileInfoList;
+    const QList<QFileInfo>& shpFileInfoList;
+    const QList<QFileInfo>& localizedSprayingFileInfoList;
     int dragSide;
-    customListView* configurationListView;
-    customListView* updateListView;
-    customListView* qmfListView;
-    customListView* shpListView;
-    customListView* localizedSprayingListView;
-    int selectedConfigurationIndex;
-    int selectedUpdateIndex;
-    int selectedQmfIndex;
-    int selectedShpIndex;
-    int selectedLocalizedSprayingIndex;
+    customListView* const& configurationListView;
+    customListView* const& updateListView;
+    customListView* const& qmfListView;
+    customListView* const& shpListView;
+    customListView* const& localizedSprayingListView;
+    const int& selectedConfigurationIndex;
+    const int& selectedUpdateIndex;
+    const int& selectedQmfIndex;
+    const int& selectedShpIndex;
+    const int& selectedLocalizedSprayingIndex;
     QString vrcUpdateDirName;
     QString gpsOutDirName;
     QString restoreDirName;
@@ -183,7 +204,7 @@ private:
     multiButtonContainer* addDeleteButtonContainer;
     doubleCircleButtonsContainer* renameSendButtonContainer;
     QString labelStyleSheet;
-    QFileSystemWatcher* systemWatcher;
+    stickWatcher* systemWatcher;
     QStringList watchedDirectories;
     QTimer* directoryChangeTimer;
     QString lastChangedDirectory;
@@ -201,4 +222,8 @@ private:
     QList<fileAddedIndicator*> fileAddedIndicatorList;
     QList<QObject*> copyThreadList;
     QObject* pendingQufThread;
+    // Rows from the listing workers, taken a few milliseconds at a time.
+    timeSlicedQueue* listingRows;
+    // Single-shot, 0 ms: the stick card's free space, read once after a run of watched files.
+    QTimer* freeSpaceRefresh;
 };

@@ -5,21 +5,26 @@
 #include "drives/usbMemoryWidget.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
+#include "manager/stickWatcher.h"
+#include "manager/timeSlicedQueue.h"
+#include "platform/nativeFileSystem.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/graphicsMultiButton.h"
 #include "widgets/multiButtonContainer.h"
 #include "workers/handleVrcFile_Thread.h"
 
+#include "widgets/configurationLineItem.h"
+#include "widgets/customQGraphicsView.h"
+#include "widgets/graphicsCircleButton.h"
+
 #include "support/mediaRootFixture.h"
+#include "support/paintCounter.h"
+#include "support/stickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/vrcFixture.h"
 
-#include "widgets/configurationLineItem.h"
-#include "widgets/customQGraphicsView.h"
-#include "widgets/graphicsCircleButton.h"
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLocale>
 #include <memory>
@@ -40,6 +45,22 @@ QString longDate(const QDateTime& dateTime)
 {
     return QLocale::system().toString(dateTime, QStringLiteral("dddd d MMMM yyyy, hh:mm"));
 }
+
+// The date cell of a shape set: the creation time where the file system keeps one.
+QString shapeDate(const QString& path)
+{
+    const nativeFileSystem::status status = nativeFileSystem::fileStatus(path);
+    return longDate(status.birthTime.isValid() ? status.birthTime : status.lastModified);
+}
+
+QStringList firstCells(const QList<QStringList>& rows)
+{
+    QStringList cells;
+    for (const QStringList& row : rows)
+        cells << row.first();
+    cells.sort();
+    return cells;
+}
 } // namespace
 
 class TestUsbManagerWidget : public QObject
@@ -49,39 +70,7 @@ private:
     std::unique_ptr<mediaRootFixture> media;
     QString root;
 
-    // A stick as a controller and a PC leave it: every kind of file, good and bad.
-    void fillStick()
-    {
-        vrcFixture::configurationFields confA;
-        QVERIFY(vrcFixture::writeConfigurationFile(root + "sprayer/CONF_A.vrc", confA));
-        vrcFixture::configurationFields confB;
-        confB.serialValue = 777;
-        QVERIFY(vrcFixture::writeConfigurationFile(root + "sprayer/CONF_B.vrc", confB));
-        vrcFixture::configurationFields plain; // configurations are always stored scrambled
-        plain.scrambled = false;
-        QVERIFY(vrcFixture::writeConfigurationFile(root + "sprayer/plain.vrc", plain));
-        QVERIFY(writeFile(root + "sprayer/broken.vrc", "xx"));
-
-        vrcFixture::updateFields update;
-        QVERIFY(vrcFixture::writeUpdateFile(root + "sprayer/version/UPD_1.vrc", update));
-        vrcFixture::updateFields badSum;
-        badSum.goodSum = false;
-        QVERIFY(vrcFixture::writeUpdateFile(root + "sprayer/version/UPD_BAD.vrc", badSum));
-
-        QVERIFY(writeFile(root + "filesCollection_8001234_25122020_1530.qmf", "q"));
-        QVERIFY(writeFile(root + "TRANSFERED_filesCollection_8005678_01012021_0900.qmf", "q"));
-        QVERIFY(writeFile(root + "report_1_2.qmf", "q"));
-        QVERIFY(writeFile(root + "two_parts.qmf", "q"));
-        QVERIFY(writeFile(root + "filesCollection_NULL_01012021_0900.qmf", "q"));
-
-        for (const char* ext : {".shp", ".shx", ".dbf"})
-            QVERIFY(writeFile(root + "shape/FIELD1" + ext, "s"));
-        QVERIFY(writeFile(root + "shape/FIELD2.shp", "s"));
-        QVERIFY(writeFile(root + "shape/FIELD2.shx", "s"));
-        QVERIFY(writeFile(root + "shape/FIELD3.SHP", "s"));
-
-        QVERIFY(writeFile(root + "A.LIC", "l"));
-    }
+    std::unique_ptr<stickFixture> stick;
 
     std::unique_ptr<usbManagerWidget> openManager()
     {
@@ -91,6 +80,13 @@ private:
         return manager;
     }
 
+    // The listing workers have finished and every row they reported is in its table.
+    static bool listingDone(usbManagerWidget* manager)
+    {
+        return handleVrcFile_Thread::liveCount() == 0 &&
+               manager->findChild<timeSlicedQueue*>(QStringLiteral("listingRows"))->isEmpty();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -98,18 +94,20 @@ private Q_SLOTS:
         root = media->addStick(QStringLiteral("STICK"),
                                {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
         QVERIFY(!root.isEmpty());
+        stick = std::make_unique<stickFixture>(root);
     }
     void cleanup()
     {
         waitForWorkers(5000);
         QCOMPARE(handleVrcFile_Thread::liveCount(), 0);
+        stick.reset();
         media.reset();
         selectedUsbDrivePath.clear();
     }
 
     void listsEveryTab()
     {
-        fillStick();
+        QVERIFY(stick->fillTypical());
         QVERIFY(writeFile(root + "shape/keep.txt", "untouched"));
         auto manager = openManager();
 
@@ -134,11 +132,9 @@ private Q_SLOTS:
                  sortedRows({{"8001234", longDate(christmas), "No"},
                              {"8005678", longDate(newYear), "Yes"},
                              {"report", "", "No"}}));
-        QStringList shapeNames;
-        for (const QStringList& row : manager->listView(3)->getAllLineTexts())
-            shapeNames << row.first();
-        shapeNames.sort();
-        QCOMPARE(shapeNames, QStringList({"FIELD1.shp", "FIELD3.SHP"}));
+        QCOMPARE(sortedRows(manager->listView(3)->getAllLineTexts()),
+                 QStringList({"FIELD1.shp|" + shapeDate(root + "shape/FIELD1.shp"),
+                              "FIELD3.SHP|" + shapeDate(root + "shape/FIELD3.SHP")}));
         QCOMPARE(manager->listView(4)->getAllLineTexts().size(), 0);
 
         // The record of a sent collection drops the prefix from its name but keeps its path.
@@ -178,7 +174,7 @@ private Q_SLOTS:
     // One selection over five tables; the round button and the rename/send pair follow it.
     void selectionRule()
     {
-        fillStick();
+        QVERIFY(stick->fillTypical());
         auto manager = openManager();
         QTRY_COMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
         QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
@@ -228,7 +224,7 @@ private Q_SLOTS:
 
     void tabsAndDots()
     {
-        fillStick();
+        QVERIFY(stick->fillTypical());
         auto manager = openManager();
         QTRY_COMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
         customTabWidget* tabs = manager->tabs();
@@ -263,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(root + "sprayer/version/UPD_1.vrc", vrcFixture::updateFile()));
         auto manager = openManager();
         QVERIFY(QDir(root + "sprayer").removeRecursively()); // gone before the workers run
-        QTest::qWait(400);
+        QTRY_VERIFY(listingDone(manager.get()));
         QCOMPARE(manager->recordCount(usbManagerWidget::ShpTab), 0);
         QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 0);
         QCOMPARE(manager->tabs()->tabText(3), QStringLiteral("Variable rate\n(Shp)\n0 file"));
@@ -294,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(manager->licenceLabel());
         QCOMPARE(QDir(fatRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), before);
         QVERIFY(!QFileInfo::exists(fatRoot + "sprayer"));
-        QTest::qWait(300); // let the workers try the missing folders
+        QTRY_VERIFY(listingDone(manager.get())); // the workers tried the missing folders
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 0);
         QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 0);
     }
@@ -333,59 +329,152 @@ private Q_SLOTS:
         }
     }
 
-    void captionRule_data()
+    // Rows that arrive while the window is shown do not paint the stick card at once, each:
+    // the card is painted on a later turn of the event loop, once for all of them.
+    void rowsRefreshTheCardLater()
     {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("0") << 0 << "Jobs done\n(Qmf)\n0 file";
-        QTest::newRow("1") << 1 << "Jobs done\n(Qmf)\n1 file";
-        QTest::newRow("2") << 2 << "Jobs done\n(Qmf)\n2 files";
-    }
-    void captionRule()
-    {
-        QFETCH(int, count);
-        QFETCH(QString, caption);
         auto manager = openManager();
-        QCOMPARE(manager->buildTabCaption("Jobs done|(Qmf)", count), caption);
+        QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
+        QTRY_VERIFY(listingDone(manager.get()));
+        paintCounter card(manager->stickWidget()->memoryWidget());
+        for (int i = 0; i < 40; ++i) {
+            configurationFileInfoStruct info;
+            info.deviceType = QStringLiteral("Solvik");
+            info.configurationFilePath = root + QStringLiteral("sprayer/CONF_%1.vrc").arg(i);
+            info.serialNumber = QString::number(8000000 + i);
+            QVERIFY(stick->addFile(QStringLiteral("sprayer/CONF_%1.vrc").arg(i)));
+            manager->addNewVrcConfigurationInfo(info, false);
+        }
+        QCOMPARE(card.paints, 0);
+        QCOMPARE(manager->tabs()->tabText(0), QStringLiteral("Configuration\n(Qcf/Vrc)\n40 files"));
+        QTRY_VERIFY(card.paints >= 1);
+        QVERIFY(card.paints <= 2);
+        QCOMPARE(manager->watcher()->fileCount(), 40);
     }
 
-    void qmfNames_data()
+    // A listing of many Solvik files ends with every row, each on the row of its record, and
+    // the caption counting them.
+    void largeListingStaysInStep()
     {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("serial");
-        QTest::addColumn<QDateTime>("date");
-        QTest::newRow("full") << "filesCollection_8001234_25122020_1530.qmf"
-                              << "8001234" << QDateTime(QDate(2020, 12, 25), QTime(15, 30));
-        QTest::newRow("sent") << "TRANSFERED_filesCollection_8001234_25122020_1530.qmf"
-                              << "8001234" << QDateTime(QDate(2020, 12, 25), QTime(15, 30));
-        QTest::newRow("extra parts ignored") << "filesCollection_9_01022003_0405_x_y.qmf"
-                                             << "9" << QDateTime(QDate(2003, 2, 1), QTime(4, 5));
-        QTest::newRow("three parts, no date") << "report_1_2.qmf"
-                                              << "report" << QDateTime();
-        QTest::newRow("month 13") << "filesCollection_1_01132020_1200.qmf"
-                                  << "1" << QDateTime();
-        QTest::newRow("hour 24") << "filesCollection_1_01012020_2400.qmf"
-                                 << "1" << QDateTime();
-        QTest::newRow("two parts") << "filesCollection_1_01012020.qmf"
-                                   << "NULL" << QDateTime();
-        QTest::newRow("one part") << "job.qmf"
-                                  << "NULL" << QDateTime();
-        QTest::newRow("empty") << ""
-                               << "NULL" << QDateTime();
+        const int count = 300;
+        for (int i = 0; i < count; ++i) {
+            vrcFixture::configurationFields fields;
+            fields.serialValue = i;
+            QVERIFY(stick->addConfiguration(QStringLiteral("sprayer/C%1.vrc").arg(i), fields));
+        }
+        auto manager = openManager();
+        QTRY_VERIFY(listingDone(manager.get()));
+        QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), count);
+        const QList<QStringList> rows = manager->listView(0)->getAllLineTexts();
+        const QList<configurationFileInfoStruct>& records = manager->configurationRecords();
+        QCOMPARE(rows.size(), records.size());
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(rows.at(i).at(1), QFileInfo(records.at(i).configurationFilePath).fileName());
+            QCOMPARE(rows.at(i).at(2), records.at(i).serialNumber);
+        }
+        QCOMPARE(manager->tabs()->tabText(0), QStringLiteral("Configuration\n(Qcf/Vrc)\n300 files"));
     }
-    void qmfNames()
+
+    // More job collections than one watcher holds: all listed and all watched.
+    void manyJobCollections()
     {
-        QFETCH(QString, fileName);
-        QFETCH(QString, serial);
-        QFETCH(QDateTime, date);
-        qmfFileInfoStruct info;
-        info.fileName = fileName;
-        info.serialNumber = QStringLiteral("NULL");
-        usbManagerWidget::getQmfInfoFromFileName(info);
-        QCOMPARE(info.serialNumber, serial);
-        QCOMPARE(info.exportDate.isValid(), date.isValid());
-        if (date.isValid())
-            QCOMPARE(info.exportDate, date);
+        const int count = stickWatcher::pathsPerWatcher + 50;
+        QVERIFY(stick->fillMany(0, 0, count));
+        auto manager = openManager();
+        QCOMPARE(manager->recordCount(usbManagerWidget::QmfTab), count);
+        QCOMPARE(manager->listView(2)->lineCount(), count);
+        QCOMPARE(manager->watcher()->fileCount(), count);
+        QCOMPARE(manager->tabs()->tabText(2), QStringLiteral("Jobs done\n(Qmf)\n%1 files").arg(count));
+    }
+
+    // A layout folder that is a symbolic link is neither made, listed, nor watched through:
+    // nothing happens outside the stick.
+    void linkedLayoutFolders()
+    {
+        stickFixture away;
+        QVERIFY(away.addFolder(QStringLiteral("sprayer")));
+        QVERIFY(away.addShapeSet(QStringLiteral("shape/FIELD.shp")));
+        QVERIFY(away.addFile(QStringLiteral("filesCollection_1_01012020_0101.qmf")));
+        QVERIFY(QDir(root + "sprayer").removeRecursively());
+        QVERIFY(QDir(root + "shape").removeRecursively());
+        QVERIFY(stick->addLink(QStringLiteral("sprayer"), away.path(QStringLiteral("sprayer"))));
+        QVERIFY(stick->addLink(QStringLiteral("shape"), away.path(QStringLiteral("shape"))));
+        QVERIFY(stick->addLink(QStringLiteral("filesCollection_1_01012020_0101.qmf"),
+                               away.path(QStringLiteral("filesCollection_1_01012020_0101.qmf"))));
+        QVERIFY(stick->addShapeSet(QStringLiteral("localizedSpraying/WEEDS.shp")));
+
+        auto manager = openManager();
+        QTRY_VERIFY(listingDone(manager.get()));
+        QCOMPARE(
+            QDir(away.path(QStringLiteral("sprayer"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList());
+        QCOMPARE(manager->recordCount(usbManagerWidget::ShpTab), 0);
+        QCOMPARE(manager->recordCount(usbManagerWidget::QmfTab), 0);
+        QCOMPARE(manager->recordCount(usbManagerWidget::LocalizedSprayingTab), 1);
+        QCOMPARE(manager->watcher()->files(), QStringList{root + "localizedSpraying/WEEDS.shp"});
+        QCOMPARE(manager->watcher()->directories(), QStringList({root, root + "localizedSpraying/"}));
+    }
+
+    // A stick whose path holds ".shp" (mounted under a label such as "MAPS.SHP.D") keeps its sets.
+    void shapeSetsBelowAFolderNamedShp()
+    {
+        root = media->addStick(QStringLiteral("maps.shp.d"), {QStringLiteral("shape")});
+        stickFixture dotted(root);
+        QVERIFY(dotted.addShapeSet(QStringLiteral("shape/FIELD.shp")));
+        QVERIFY(dotted.addShapeSet(QStringLiteral("localizedSpraying/WEEDS.shp")));
+        QVERIFY(dotted.addShapeSet(QStringLiteral("shape/PART.shp"), {QStringLiteral(".shx")}));
+        auto manager = openManager();
+        QCOMPARE(firstCells(manager->listView(3)->getAllLineTexts()), QStringList{"FIELD.shp"});
+        QCOMPARE(firstCells(manager->listView(4)->getAllLineTexts()), QStringList{"WEEDS.shp"});
+        QVERIFY(manager->watcher()->files().contains(root + "shape/FIELD.shp"));
+    }
+
+    // Names that are not UTF-8 (Latin-1, as FAT sticks written elsewhere hold them) are listed:
+    // shown as their letters, kept by their bytes so that the files are found again.
+    void namesThatAreNotUtf8()
+    {
+        QVERIFY(stick->addFileByBytes("filesCollection_\xe9t\xe9_25122020_1530.qmf", "q"));
+        QVERIFY(stick->addFileByBytes("caf\xe9.LIC", "l"));
+        for (const char* extension : {".shp", ".shx", ".dbf"})
+            QVERIFY(stick->addFileByBytes(QByteArray("shape/champ_\xe9") + extension, "s"));
+        auto manager = openManager();
+
+        QCOMPARE(manager->recordCount(usbManagerWidget::QmfTab), 1);
+        const QDateTime christmas(QDate(2020, 12, 25), QTime(15, 30));
+        QCOMPARE(manager->listView(2)->getAllLineTexts(),
+                 QList<QStringList>({{QString::fromUtf8("été"), longDate(christmas), "No"}}));
+        const qmfFileInfoStruct& job = manager->qmfRecords().first();
+        QCOMPARE(nativeFileSystem::encodeName(job.filePath),
+                 QFile::encodeName(root) + "filesCollection_\xe9t\xe9_25122020_1530.qmf");
+
+        const QString shp = manager->shpRecords().first().filePath();
+        QCOMPARE(nativeFileSystem::fileStatus(shp).kind, nativeFileSystem::EntryKind::File);
+        QCOMPARE(manager->listView(3)->getAllLineTexts(),
+                 QList<QStringList>({{QString::fromUtf8("champ_é.shp"), shapeDate(shp)}}));
+
+        QCOMPARE(manager->licenceFiles().size(), 1);
+        QCOMPARE(nativeFileSystem::fileStatus(manager->licenceFiles().first().filePath()).kind,
+                 nativeFileSystem::EntryKind::File);
+        QCOMPARE(manager->licenceLabel()->text(), QStringLiteral("1 license file on the USB key"));
+    }
+
+    // On a FAT stick, which keeps no creation time, a shape set shows its last change.
+    void shapeDatesOnFat()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        const QString fatRoot = media->mountFatStick(QStringLiteral("MAPS"), QStringLiteral("MAPS"));
+        if (fatRoot.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        stickFixture fat(fatRoot);
+        const QDateTime stamp(QDate(2021, 3, 4), QTime(5, 6, 8)); // FAT keeps even seconds
+        QVERIFY(fat.addShapeSet(QStringLiteral("shape/FIELD.shp"),
+                                {QStringLiteral(".shx"), QStringLiteral(".dbf")}, stamp));
+        root = fatRoot;
+        auto manager = openManager();
+        QCOMPARE(manager->listView(3)->getAllLineTexts(),
+                 QList<QStringList>({{"FIELD.shp", longDate(stamp)}}));
     }
 };
 

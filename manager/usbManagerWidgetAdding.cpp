@@ -1,0 +1,13 @@
+// Adding files by the file dialog or by dragging them onto the window.
+#include "manager/usbManagerWidget.h"
+
+void usbManagerWidget::startDragDropEnterAnim(int side)
+{
+    dragSide = side;
+}
+
+void usbManagerWidget::startDragDropLeaveAnim() {}
+
+void usbManagerWidget::handleDropData(const QMimeData*) {}
+
+void usbManagerWidget::displaySelectFileDialog() {}

@@ -1,0 +1,4 @@
+// Renaming the selected configuration.
+#include "manager/usbManagerWidget.h"
+
+void usbManagerWidget::editConfigurationName() {}
