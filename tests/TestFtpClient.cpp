@@ -311,7 +311,9 @@ private Q_SLOTS:
         QVERIFY(server.waitForEvent(QStringLiteral("DISCONNECTED"), 2000));
         // Cut, not ended: the server must not take the part it got for the whole file.
         QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
-        QVERIFY(server.events().contains(QStringLiteral("RESET")));
+        // The server may drop the data connection for the closed control connection before it reads
+        // the reset; what it must never read is an orderly end.
+        QVERIFY(!server.events().contains(QStringLiteral("ENDED")));
         QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
         QCOMPARE(record.log, before); // no report of the aborted put, no done
         QVERIFY(file.isOpen());       // the device is the caller's
@@ -358,7 +360,9 @@ private Q_SLOTS:
         QVERIFY(record.log.contains(QStringLiteral("finished %1 Put 1").arg(id)));
         QCOMPARE(client.error(), ftpClient::TransferFailed);
         QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
-        QVERIFY(server.events().contains(QStringLiteral("RESET")));
+        // The server may drop the data connection for the closed control connection before it reads
+        // the reset; what it must never read is an orderly end.
+        QVERIFY(!server.events().contains(QStringLiteral("ENDED")));
         QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
         delete device;
     }
@@ -419,6 +423,7 @@ private Q_SLOTS:
             testFolders::readFile(server.root() + QLatin1Char('/') + ftpUploadRules::hashFileName(qmf));
         QCOMPARE(remoteHash, QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
         QVERIFY(server.events().contains(QStringLiteral("CMD TYPE I")));
+        QTRY_COMPARE(server.countEvents(QStringLiteral("ENDED")), 2); // whole files end in order
 
         // Opened by the put, read to its end, left open.
         QVERIFY(qmfFile.isOpen());

@@ -3,7 +3,8 @@
 
 Prints "LISTENING <port>" once it accepts connections, then one line per event:
 "CONNECTED", "CMD <command line>" (a password is masked), "RECEIVED <path>",
-"INCOMPLETE <path>", "RESET" (the client reset an upload's data connection), "DROPPED",
+"INCOMPLETE <path>", "RESET" (the client reset an upload's data connection), "ENDED" (the
+client ended an upload's data connection in order, as at the end of a whole file), "DROPPED",
 "STALLED", "DISCONNECTED".
 
 Behaviours:
@@ -103,6 +104,8 @@ def serve_ftp(args):
             except (BlockingIOError, InterruptedError):
                 raise RetryError
             if not data:
+                if self.receive:
+                    say("ENDED")
                 self.handle_close()
             return data
 
