@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace ftpUploadRules {
 
 namespace {
@@ -46,20 +48,33 @@ QString hashFileName(const QString& qmfFilePath)
     return (dot < 0 ? name : name.left(dot)) + QLatin1String(".hash");
 }
 
-QByteArray hashFileContent(const QString& qmfFilePath)
+QByteArray hashFileContent(const QString& qmfFilePath, const std::atomic<bool>* stop)
 {
     QFile file;
     if (!nativeFileSystem::openFile(file, qmfFilePath, QIODevice::ReadOnly))
         return QByteArray();
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file))
-        return QByteArray();
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop->load())
+            return QByteArray();
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), got));
+    }
     return hash.result().toHex();
 }
 
 QString writeHashFile(const QString& qmfFilePath, const QString& folder)
 {
-    const QByteArray content = hashFileContent(qmfFilePath);
+    return writeHashFile(qmfFilePath, folder, hashFileContent(qmfFilePath));
+}
+
+QString writeHashFile(const QString& qmfFilePath, const QString& folder, const QByteArray& content)
+{
     if (content.isEmpty() || !tempFolder::ensure(folder)) {
         qDebug() << " \n ftpUploadRules::writeHashFile() | Failed to create hashFile. | source :"
                  << qmfFilePath;
@@ -78,6 +93,13 @@ QString writeHashFile(const QString& qmfFilePath, const QString& folder)
         return QString();
     }
     return path;
+}
+
+barPosition progressBarPosition(qint64 sentBytes, qint64 totalBytes)
+{
+    constexpr qint64 largest = std::numeric_limits<int>::max();
+    const qint64 scale = totalBytes > largest ? totalBytes / largest + 1 : 1;
+    return {int(qBound<qint64>(0, sentBytes, totalBytes) / scale), int(qMax<qint64>(0, totalBytes) / scale)};
 }
 
 bool isTransfered(const QString& qmfFilePath)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 // The rules of the job-collection upload that need no window.
 namespace ftpUploadRules {
 
@@ -20,14 +22,26 @@ QString remainingTimeText(qint64 remainingMs, const QString& secondsRemainingTex
 QString hashFileName(const QString& qmfFilePath);
 
 // The SHA-1 of the file's whole content as 40 lower-case hex characters, nothing around them;
-// empty when the file cannot be read.
-QByteArray hashFileContent(const QString& qmfFilePath);
+// empty when the file cannot be read, or when stop is set while it is read (checked between
+// blocks, so that a large file on a slow stick can be given up at once).
+QByteArray hashFileContent(const QString& qmfFilePath, const std::atomic<bool>* stop = nullptr);
 
 // Writes the companion into the folder (the program's temporary folder, made when missing),
 // replacing an earlier companion there but never following a link. Returns its path, or empty
 // when it cannot be written. The working directory is never touched: a user's own file of that
 // name stays as it was.
 QString writeHashFile(const QString& qmfFilePath, const QString& folder);
+// The same with a digest taken beforehand (hashFileContent); an empty digest is not written.
+QString writeHashFile(const QString& qmfFilePath, const QString& folder, const QByteArray& digest);
+
+// The progress bar's value and maximum for bytes sent of a total: the bytes themselves while the
+// total fits the bar's int, both scaled down alike beyond.
+struct barPosition
+{
+    int value = 0;
+    int maximum = 0;
+};
+barPosition progressBarPosition(qint64 sentBytes, qint64 totalBytes);
 
 // A job collection already sent carries the prefix in its file name.
 bool isTransfered(const QString& qmfFilePath);

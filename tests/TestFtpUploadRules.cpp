@@ -126,6 +126,63 @@ private Q_SLOTS:
         QCOMPARE(rules::hashFileContent(dir.filePath(QStringLiteral("gone.qmf"))), QByteArray());
     }
 
+    void hashContentCanBeGivenUp()
+    {
+        QTemporaryDir dir;
+        const QString qmf = dir.filePath(QStringLiteral("a.qmf"));
+        // More than one block, so that the reading looks at the flag between blocks.
+        const QByteArray content(3 << 20, 'j');
+        QVERIFY(testFolders::writeFile(qmf, content));
+        std::atomic<bool> stop{false};
+        QCOMPARE(rules::hashFileContent(qmf, &stop),
+                 QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+        stop = true;
+        QCOMPARE(rules::hashFileContent(qmf, &stop), QByteArray());
+    }
+
+    void hashFileWithADigestTakenBefore()
+    {
+        QTemporaryDir dir;
+        const QString qmf = dir.filePath(QStringLiteral("a.b.qmf"));
+        QVERIFY(testFolders::writeFile(qmf, "job"));
+        const QString temp = dir.filePath(QStringLiteral("temp"));
+        const QByteArray digest = rules::hashFileContent(qmf);
+        QCOMPARE(rules::writeHashFile(qmf, temp, digest), temp + QStringLiteral("/a.hash"));
+        QCOMPARE(testFolders::readFile(temp + QStringLiteral("/a.hash")), digest);
+        // A digest that could not be taken leaves no companion.
+        QVERIFY(nativeFileSystem::removeFile(temp + QStringLiteral("/a.hash")));
+        QCOMPARE(rules::writeHashFile(qmf, temp, QByteArray()), QString());
+        QVERIFY(!QFile::exists(temp + QStringLiteral("/a.hash")));
+    }
+
+    void progressBarPosition_data()
+    {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("as the bytes") << qint64(1000) << qint64(5000) << 1000 << 5000;
+        QTest::newRow("nothing yet") << qint64(0) << qint64(5000) << 0 << 5000;
+        QTest::newRow("empty file") << qint64(0) << qint64(0) << 0 << 0;
+        QTest::newRow("largest that fits") << qint64(INT_MAX) << qint64(INT_MAX) << INT_MAX << INT_MAX;
+        // Beyond an int, both are halved (or more): the bar still shows the share sent.
+        QTest::newRow("3 GiB, a third")
+            << (qint64(1) << 30) << (qint64(3) << 30) << (1 << 29) << int((qint64(3) << 30) / 2);
+        QTest::newRow("3 GiB, whole") << (qint64(3) << 30) << (qint64(3) << 30) << int((qint64(3) << 30) / 2)
+                                      << int((qint64(3) << 30) / 2);
+        QTest::newRow("more sent than the total") << qint64(6000) << qint64(5000) << 5000 << 5000;
+    }
+    void progressBarPosition()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(qint64, total);
+        QFETCH(int, value);
+        QFETCH(int, maximum);
+        const rules::barPosition position = rules::progressBarPosition(sent, total);
+        QCOMPARE(position.value, value);
+        QCOMPARE(position.maximum, maximum);
+    }
+
     void hashFileGoesToTheTemporaryFolder()
     {
         QTemporaryDir dir;
