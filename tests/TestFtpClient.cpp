@@ -13,6 +13,8 @@
 #include <QMetaEnum>
 #include <QTemporaryDir>
 
+using testFolders::patterned;
+
 namespace {
 const QString loopback = QStringLiteral("127.0.0.1");
 
@@ -55,14 +57,6 @@ struct recorder
     QList<QPair<qint64, qint64>> progress;
     bool onGuiThread = true;
 };
-
-QByteArray patterned(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xff);
-    return bytes;
-}
 
 // Messages of the whole process while a test runs, to look for a password in them.
 QStringList capturedMessages;

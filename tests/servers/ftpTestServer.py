@@ -12,6 +12,10 @@ Behaviours:
   no-greeting  accepts connections and never says a word
   drop-data    resets the data connection of an upload after --after bytes
   stall-data   stops reading the data connection of an upload after --after bytes
+With --after 0 the drop or the stall comes before the first byte is read; with --fault-suffix only
+the uploads whose names end with it meet the fault.
+
+Names travel as the client's bytes, whether UTF-8 or not (surrogate escapes in Python).
 """
 import argparse
 import errno
@@ -23,7 +27,8 @@ import sys
 
 
 def say(*words):
-    sys.stdout.write(" ".join(str(w) for w in words) + "\n")
+    line = " ".join(str(w) for w in words) + "\n"
+    sys.stdout.buffer.write(line.encode("utf-8", "surrogateescape"))
     sys.stdout.flush()
 
 
@@ -68,12 +73,18 @@ def serve_ftp(args):
     class TestDTPHandler(DTPHandler):
         stopped = False
 
+        def faulty(self):
+            return (args.behaviour != "normal" and self.file_obj is not None
+                    and self.file_obj.name.endswith(args.fault_suffix)
+                    and self.tot_bytes_received >= args.after)
+
         def handle_read(self):
             if self.stopped:
                 return
-            DTPHandler.handle_read(self)
-            if args.behaviour == "normal" or self.tot_bytes_received < args.after:
-                return
+            if not self.faulty():
+                DTPHandler.handle_read(self)
+                if not self.faulty():
+                    return
             self.stopped = True
             if args.behaviour == "drop-data":
                 # A reset rather than an orderly close: the client must not take it for the end.
@@ -118,6 +129,7 @@ def serve_ftp(args):
 
     class TestHandler(FTPHandler):
         auth_failed_timeout = 0
+        unicode_errors = "surrogateescape"
         dtp_handler = TestDTPHandler
 
         def on_connect(self):
@@ -152,6 +164,8 @@ def main():
     parser.add_argument("--read-only-user", help="name:password, may list and read only")
     parser.add_argument("--after", type=int, default=256 * 1024,
                         help="bytes of an upload received before the drop or the stall")
+    parser.add_argument("--fault-suffix", default="",
+                        help="only uploads whose names end with it are dropped or stalled")
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     if args.behaviour == "no-greeting":

@@ -1,5 +1,7 @@
 #include "ftpTestServer.h"
 
+#include "platform/nativeFileSystem.h"
+
 #include <QFileInfo>
 #include <QTest>
 
@@ -23,8 +25,8 @@ QString behaviourName(ftpTestServer::behaviour kind)
 }
 } // namespace
 
-ftpTestServer::ftpTestServer(behaviour serverKind, qint64 bytesBeforeFault)
-    : kind(serverKind), afterBytes(bytesBeforeFault)
+ftpTestServer::ftpTestServer(behaviour serverKind, qint64 bytesBeforeFault, const QString& suffix)
+    : kind(serverKind), afterBytes(bytesBeforeFault), faultSuffix(suffix)
 {
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [this] { readOutput(); });
     // The server's own warnings go to the test's output; its reports come on standard output.
@@ -48,11 +50,11 @@ bool ftpTestServer::start()
         return false;
     }
     const QString script = QStringLiteral(TILLVANE_SOURCE_DIR "/tests/servers/ftpTestServer.py");
-    process.start(python,
-                  {script, QStringLiteral("--behaviour"), behaviourName(kind), QStringLiteral("--root"),
-                   home.path(), QStringLiteral("--user"), user() + QLatin1Char(':') + password(),
-                   QStringLiteral("--read-only-user"), readOnlyUser() + QLatin1Char(':') + readOnlyPassword(),
-                   QStringLiteral("--after"), QString::number(afterBytes)});
+    process.start(python, {script, QStringLiteral("--behaviour"), behaviourName(kind),
+                           QStringLiteral("--root"), home.path(), QStringLiteral("--user"),
+                           user() + QLatin1Char(':') + password(), QStringLiteral("--read-only-user"),
+                           readOnlyUser() + QLatin1Char(':') + readOnlyPassword(), QStringLiteral("--after"),
+                           QString::number(afterBytes), QStringLiteral("--fault-suffix"), faultSuffix});
     const bool listening = QTest::qWaitFor(
         [this] { return listeningPort != 0 || process.state() == QProcess::NotRunning; }, 20000);
     if (listening && listeningPort != 0)
@@ -78,7 +80,7 @@ void ftpTestServer::readOutput()
     partialLine += process.readAllStandardOutput();
     qsizetype end;
     while ((end = partialLine.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(partialLine.left(end));
+        const QString line = nativeFileSystem::decodeName(partialLine.left(end));
         partialLine.remove(0, end + 1);
         if (listeningPort == 0 && line.startsWith(QLatin1String("LISTENING ")))
             listeningPort = quint16(line.mid(10).toUInt());

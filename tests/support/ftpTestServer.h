@@ -20,7 +20,10 @@ public:
         stallData   // stops reading an upload's data connection after afterBytes
     };
 
-    explicit ftpTestServer(behaviour kind = behaviour::normal, qint64 afterBytes = 256 * 1024);
+    // With afterBytes 0 the fault comes before the first byte; with a fault suffix only uploads
+    // whose names end with it meet it (".hash": the job collection passes, its companion not).
+    explicit ftpTestServer(behaviour kind = behaviour::normal, qint64 afterBytes = 256 * 1024,
+                           const QString& faultSuffix = QString());
     ~ftpTestServer();
     ftpTestServer(const ftpTestServer&) = delete;
     ftpTestServer& operator=(const ftpTestServer&) = delete;
@@ -38,7 +41,7 @@ public:
     static QString readOnlyUser() { return QStringLiteral("bob"); }
     static QString readOnlyPassword() { return QStringLiteral("Bob-Secret-17"); }
 
-    // The lines reported so far.
+    // The lines reported so far; names in them as nativeFileSystem::decodeName gives them.
     QStringList events();
     int countEvents(const QString& start);
     // Runs the event loop until a line beginning with the text has come.
@@ -49,6 +52,7 @@ private:
 
     behaviour kind;
     qint64 afterBytes;
+    QString faultSuffix;
     QTemporaryDir home;
     QProcess process;
     QByteArray partialLine;

@@ -27,17 +27,29 @@ void showOver(QWidget* dialog, const QRect& geometry)
     dialog->show();
 }
 
+namespace {
+QList<QWidget*> sceneWidgets(QWidget* dialog)
+{
+    QList<QWidget*> widgets;
+    const auto* view = dialog->findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        return widgets;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item)) {
+            if (proxy->widget())
+                widgets.append(proxy->widget());
+        }
+    }
+    return widgets;
+}
+} // namespace
+
 QList<QLabel*> sceneLabels(QWidget* dialog)
 {
     QList<QLabel*> labels;
-    const auto* view = dialog->findChild<QGraphicsView*>();
-    if (!view || !view->scene())
-        return labels;
-    for (QGraphicsItem* item : view->scene()->items()) {
-        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item)) {
-            if (auto* label = qobject_cast<QLabel*>(proxy->widget()))
-                labels.append(label);
-        }
+    for (QWidget* widget : sceneWidgets(dialog)) {
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            labels.append(label);
     }
     std::sort(labels.begin(), labels.end(),
               [](QLabel* a, QLabel* b) { return sceneRect(a).top() < sceneRect(b).top(); });
@@ -46,11 +58,7 @@ QList<QLabel*> sceneLabels(QWidget* dialog)
 
 QLabel* sceneLabel(QWidget* dialog, const QString& objectName)
 {
-    for (QLabel* label : sceneLabels(dialog)) {
-        if (label->objectName() == objectName)
-            return label;
-    }
-    return nullptr;
+    return qobject_cast<QLabel*>(sceneWidget(dialog, objectName));
 }
 
 QStringList sceneTexts(QWidget* dialog)
@@ -61,9 +69,18 @@ QStringList sceneTexts(QWidget* dialog)
     return texts;
 }
 
-QRect sceneRect(QLabel* label)
+QWidget* sceneWidget(QWidget* dialog, const QString& objectName)
 {
-    const QGraphicsProxyWidget* proxy = label->graphicsProxyWidget();
+    for (QWidget* widget : sceneWidgets(dialog)) {
+        if (widget->objectName() == objectName)
+            return widget;
+    }
+    return nullptr;
+}
+
+QRect sceneRect(QWidget* widget)
+{
+    const QGraphicsProxyWidget* proxy = widget->graphicsProxyWidget();
     return proxy ? proxy->sceneBoundingRect().toRect() : QRect();
 }
 

@@ -41,8 +41,10 @@ QList<QLabel*> sceneLabels(QWidget* dialog);
 QLabel* sceneLabel(QWidget* dialog, const QString& objectName);
 // The texts from top to bottom.
 QStringList sceneTexts(QWidget* dialog);
-// A line's rectangle in scene coordinates (origin at the dialog's centre).
-QRect sceneRect(QLabel* label);
+// Any widget of the scene by its object name (a progress bar ...); null when there is none.
+QWidget* sceneWidget(QWidget* dialog, const QString& objectName);
+// A line's (or any scene widget's) rectangle in scene coordinates (origin at the dialog's centre).
+QRect sceneRect(QWidget* widget);
 
 // Waits until the fade-in has ended; false when it never does.
 bool waitForFade(QWidget* dialog);

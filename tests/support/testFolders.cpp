@@ -23,4 +23,12 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
+QByteArray patterned(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
 } // namespace testFolders
