@@ -2,9 +2,12 @@
 #include "manager/editConfigurationNameDialog.h"
 #include "manager/ejectUsbDialog.h"
 #include "manager/fileConflictDialog.h"
+#include "manager/ftpFileTransfertDialog.h"
 #include "manager/shpOrLocalizedSprayingDialog.h"
 #include "workers/fileInfoMetaTypes.h"
 
+#include "support/ftpDialogTesting.h"
+#include "support/ftpTestServer.h"
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"
 #include "support/testFolders.h"
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 
 using namespace overlayDialogTesting;
+using namespace ftpDialogTesting;
 
 // Each overlay as the user sees it, over a plain window in the manager's place: every text fits
 // its line or button in both languages, and the veil darkens what lies beneath. With
@@ -104,6 +108,40 @@ private:
         return new ejectUsbDialog(geometry);
     }
 
+    // No text is cut, the veil darkens the window beneath and the panel stands out; with
+    // TILLVANE_LOOK_DIR set, the picture is written there under the name.
+    static void checkLook(QWidget* standIn, QWidget* dialog, const QString& name)
+    {
+        // Lines and buttons are fixed in size, the texts are not; a line that wraps must fit in height.
+        for (QLabel* label : sceneLabels(dialog)) {
+            label->ensurePolished();
+            if (label->wordWrap())
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+            else
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(label->text()));
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            button->ensurePolished();
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width(),
+                     qPrintable(button->text()));
+        }
+
+        const QImage picture = compose(standIn, dialog);
+        // The veil darkens the window beneath (at a row's text, left of the panel) ...
+        const QColor beneath = standIn->grab().toImage().pixelColor(100, 140);
+        const QColor veiled = picture.pixelColor(100, 140);
+        QVERIFY(veiled.lightness() < beneath.lightness() / 2);
+        // ... and the panel stands out, light, in the middle.
+        QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(440, 180), QColor(240, 240, 240)));
+
+        const QString folder = qEnvironmentVariable("TILLVANE_LOOK_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        }
+    }
+
     static QImage compose(QWidget* standIn, QWidget* dialog)
     {
         QImage picture = standIn->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -141,33 +179,61 @@ private Q_SLOTS:
         ownedDialog<QWidget> dialog(makeDialog(kind));
         showOver(dialog.get());
         QVERIFY(waitForFade(dialog.get()));
+        checkLook(standIn.get(), dialog.get(), kind + QLatin1Char('-') + language);
+    }
 
-        // No text is cut: lines and buttons are fixed in size, the texts are not.
-        for (QLabel* label : sceneLabels(dialog.get())) {
-            label->ensurePolished();
-            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
-                     qPrintable(label->text()));
+    // The upload dialog in the states that the user looks at longest, reached against a real
+    // server: under way (the server stops reading part-way), done, a refused login, and a server
+    // that never greets (its time-out called at once rather than after 20 s).
+    void ftpLooksRight_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("language");
+        for (const char* kind : {"ftpProgress", "ftpSuccess", "ftpLoginError", "ftpTimeOut"}) {
+            for (const char* language : {"UK", "FR"})
+                QTest::addRow("%s %s", kind, language)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(language);
         }
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            button->ensurePolished();
-            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width(),
-                     qPrintable(button->text()));
-        }
+    }
+    void ftpLooksRight()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, language);
+        const languageScope scope(language);
+        const qint64 size = 16 << 20;
+        ftpTestServer server(kind == QLatin1String("ftpProgress")  ? ftpTestServer::behaviour::stallData
+                             : kind == QLatin1String("ftpTimeOut") ? ftpTestServer::behaviour::noGreeting
+                                                                   : ftpTestServer::behaviour::normal,
+                             size / 3);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        const ftpEnvironment environment(QStringLiteral("127.0.0.1"), server.port(), ftpTestServer::user(),
+                                         kind == QLatin1String("ftpLoginError")
+                                             ? QStringLiteral("Wrong-Password-99")
+                                             : ftpTestServer::password());
+        const QString qmf = stick.path() + QStringLiteral("/filesCollection_8001234_25122020_1530.qmf");
+        QVERIFY(testFolders::writeFile(qmf, testFolders::patterned(size)));
 
-        const QImage picture = compose(standIn.get(), dialog.get());
-        // The veil darkens the window beneath (at a row's text, left of the panel) ...
-        const QColor beneath = standIn->grab().toImage().pixelColor(100, 140);
-        const QColor veiled = picture.pixelColor(100, 140);
-        QVERIFY(veiled.lightness() < beneath.lightness() / 2);
-        // ... and the panel stands out, light, in the middle.
-        QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(440, 180), QColor(240, 240, 240)));
-
-        const QString folder = qEnvironmentVariable("TILLVANE_LOOK_DIR");
-        if (!folder.isEmpty()) {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(picture.save(folder + QLatin1Char('/') + kind + QLatin1Char('-') + language +
-                                 QStringLiteral(".png")));
+        const std::unique_ptr<QWidget> standIn = makeStandIn();
+        ownedDialog<ftpFileTransfertDialog> dialog(
+            new ftpFileTransfertDialog(recordFor(qmf), 0, managerGeometry()));
+        const progressWatcher watcher(dialog.get());
+        showOver(dialog.get());
+        if (kind == QLatin1String("ftpProgress")) {
+            QVERIFY(server.waitForEvent(QStringLiteral("STALLED")));
+            // Until the bar has caught up with what the server has read.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !watcher.barReports().isEmpty() && watcher.barReports().last().sent >= size / 3, 20000);
+        } else if (kind == QLatin1String("ftpSuccess")) {
+            QSignalSpy success(dialog.get(), &ftpFileTransfertDialog::ftpTransfertSuccess);
+            QVERIFY(success.wait(20000));
+        } else if (kind == QLatin1String("ftpTimeOut")) {
+            QVERIFY(server.waitForEvent(QStringLiteral("CONNECTED")));
+            dialog->handleConnectTimeout();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(sceneLabel(dialog.get(), QStringLiteral("loginErrorReasonsLabel")),
+                                     20000);
         }
+        checkLook(standIn.get(), dialog.get(), kind + QLatin1Char('-') + language);
     }
 };
 
