@@ -1,16 +1,26 @@
-// Prints the throughput of a 100 MiB upload to the loopback FTP server through ftpClient beside
-// the curl command line uploading the same file to the same server, in one run, and their ratio
-// (goal: at least 0.9); and the longest gap of a 2 ms timer on the client's thread while it
-// uploads (the event loop's worst stall). Each side runs connect, login and upload; the median of
-// a few rounds counts. Debug output is dropped so that the terminal does not set the pace.
+// Prints the throughput of a 100 MiB job collection sent to the loopback FTP server three ways in
+// one run: by the curl command line, by ftpClient alone, and through the upload dialog as the user
+// starts it; with the ratios to curl (goal: at least 0.9) and the longest gap of a 2 ms timer on
+// the GUI thread while each of ours sends (the event loop's worst stall). Each way runs connect,
+// login and upload; the dialog's figure counts from the fade's end (when it connects) to the job
+// collection's arrival, and is also given up to the success, companion included. The median of a
+// few rounds counts, the order turning from round to round. Debug output is dropped so that the
+// terminal does not set the pace.
+#include "app/globals.h"
+#include "app/startUp.h"
+#include "manager/ftpFileTransfertDialog.h"
 #include "platform/ftpClient.h"
+#include "platform/tempFolder.h"
 
+#include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,7 +31,9 @@
 
 namespace {
 constexpr qint64 fileSize = qint64(100) << 20;
-constexpr int rounds = 3;
+constexpr int rounds = 15;
+const QString qmfName = QStringLiteral("filesCollection_1_01012024_1200.qmf");
+const QString hashName = QStringLiteral("filesCollection_1_01012024_1200.hash");
 
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -46,6 +58,36 @@ bool writeFile(const QString& path)
     return true;
 }
 
+// The longest gap between the ticks of a 2 ms timer on this thread while it runs.
+class stallMeter
+{
+public:
+    stallMeter()
+    {
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] {
+            longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+    }
+    void start()
+    {
+        sinceTick.start();
+        ticker.start();
+    }
+    double stop()
+    {
+        ticker.stop();
+        return longestNs / 1e6;
+    }
+
+private:
+    QTimer ticker;
+    QElapsedTimer sinceTick;
+    qint64 longestNs = 0;
+};
+
 // Seconds from connect to the upload's end as curl itself counts them, or -1.
 double curlUpload(const ftpTestServer& server, const QString& path, const QString& remoteName)
 {
@@ -62,7 +104,7 @@ double curlUpload(const ftpTestServer& server, const QString& path, const QStrin
     return curl.readAllStandardOutput().trimmed().toDouble();
 }
 
-// Seconds from connectToHost to the put's end, or -1; the longest timer gap goes to stallMs.
+// Seconds from connectToHost to the put's end, or -1; the longest timer gap in stallMs.
 double clientUpload(const ftpTestServer& server, const QString& path, const QString& remoteName,
                     double& stallMs)
 {
@@ -73,32 +115,58 @@ double clientUpload(const ftpTestServer& server, const QString& path, const QStr
     QObject::connect(&client, &ftpClient::commandFinished, &client,
                      [&failed](int, bool error) { failed |= error; });
 
-    QElapsedTimer sinceTick;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-
+    stallMeter stalls;
     QElapsedTimer clock;
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
     client.login(ftpTestServer::user(), ftpTestServer::password());
     client.put(&file, remoteName);
     const bool finished = done.wait(300000);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    ticker.stop();
-    stallMs = std::max(stallMs, longestGapNs / 1e6);
+    stallMs = stalls.stop();
     if (!finished || failed) {
         std::fprintf(stderr, "client upload failed: %s\n", qPrintable(client.errorString()));
         return -1;
     }
     return seconds;
+}
+
+// Seconds from the dialog's connect to the job collection's arrival, or -1; to the success in
+// totalSeconds. The dialog sends the file under its own name, then its companion.
+double dialogUpload(const ftpTestServer& server, const QString& path, double& totalSeconds, double& stallMs)
+{
+    const ftpDialogTesting::ftpEnvironment environment(server);
+    QPointer<ftpFileTransfertDialog> dialog =
+        new ftpFileTransfertDialog(ftpDialogTesting::recordFor(path), 0, QRect(60, 40, 880, 650));
+    QSignalSpy success(dialog.data(), &ftpFileTransfertDialog::ftpTransfertSuccess);
+    stallMeter stalls;
+    QElapsedTimer clock;
+    double uploadSeconds = -1;
+    // After the dialog's own handler, which has made the connection by then.
+    QObject::connect(dialog->findChild<QPropertyAnimation*>(), &QAbstractAnimation::finished, dialog, [&] {
+        clock.start();
+        stalls.start();
+        auto* connection = dialog->findChild<ftpClient*>();
+        QObject::connect(
+            connection, &ftpClient::commandFinished, connection, [&, connection](int, bool error) {
+                if (connection->currentCommand() == ftpClient::Put && !error && uploadSeconds < 0)
+                    uploadSeconds = clock.nsecsElapsed() / 1e9;
+            });
+    });
+    dialog->setGeometry(60, 40, 880, 650);
+    dialog->show();
+    const bool succeeded = success.wait(300000);
+    totalSeconds = clock.nsecsElapsed() / 1e9;
+    stallMs = stalls.stop();
+    dialog->leave();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete dialog.data();
+    if (!succeeded) {
+        std::fprintf(stderr, "dialog upload failed\n");
+        return -1;
+    }
+    return uploadSeconds;
 }
 
 bool arrivedWhole(const ftpTestServer& server, const QString& remoteName)
@@ -112,11 +180,20 @@ bool arrivedWhole(const ftpTestServer& server, const QString& remoteName)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // A runtime folder of our own: the dialog's temporary folder lies in it.
+    QTemporaryDir runtime;
+    if (!runtime.isValid())
+        return 1;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    initTillvaneResources();
+    QApplication app(argc, argv);
     qInstallMessageHandler(silent);
+    currentLanguage = QStringLiteral("UK");
+    tillvaneTempPath = tempFolder::path();
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("filesCollection_1_01012024_1200.qmf"));
+    const QString path = folder.filePath(qmfName);
     if (!folder.isValid() || !writeFile(path)) {
         std::fprintf(stderr, "cannot write the file to send\n");
         return 1;
@@ -127,34 +204,67 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> curlSeconds;
-    std::vector<double> clientSeconds;
-    double stallMs = 0;
+    enum side
+    {
+        curlSide,
+        clientSide,
+        dialogSide
+    };
+    std::vector<double> seconds[3];
+    std::vector<double> dialogTotal;
+    std::vector<double> stalls[3];
     for (int round = 0; round < rounds; ++round) {
-        // Alternate who goes first, so that neither always meets a warm or a cold server.
-        for (int side = 0; side < 2; ++side) {
-            const bool curlTurn = (round + side) % 2 == 0;
-            const QString remoteName =
-                QStringLiteral("%1-%2.qmf").arg(curlTurn ? "curl" : "client").arg(round);
-            const double seconds = curlTurn ? curlUpload(server, path, remoteName)
-                                            : clientUpload(server, path, remoteName, stallMs);
-            if (seconds <= 0 || !arrivedWhole(server, remoteName)) {
-                std::fprintf(stderr, "%s upload did not arrive whole\n", curlTurn ? "curl" : "client");
+        // Turn who goes first, so that none always meets a warm or a cold server.
+        for (int turn = 0; turn < 3; ++turn) {
+            const auto current = side((round + turn) % 3);
+            double taken = -1;
+            QString remoteName = qmfName;
+            if (current == curlSide) {
+                remoteName = QStringLiteral("curl-%1.qmf").arg(round);
+                taken = curlUpload(server, path, remoteName);
+            } else if (current == clientSide) {
+                remoteName = QStringLiteral("client-%1.qmf").arg(round);
+                double stallMs = 0;
+                taken = clientUpload(server, path, remoteName, stallMs);
+                stalls[current].push_back(stallMs);
+            } else {
+                double total = -1;
+                double stallMs = 0;
+                taken = dialogUpload(server, path, total, stallMs);
+                stalls[current].push_back(stallMs);
+                dialogTotal.push_back(total);
+                QFile::remove(server.root() + QLatin1Char('/') + hashName);
+            }
+            if (taken <= 0 || !arrivedWhole(server, remoteName)) {
+                std::fprintf(stderr, "upload %d did not arrive whole\n", int(current));
                 return 1;
             }
-            (curlTurn ? curlSeconds : clientSeconds).push_back(seconds);
+            seconds[current].push_back(taken);
         }
     }
 
     const double megabytes = fileSize / double(1 << 20);
-    const double curlRate = megabytes / median(curlSeconds);
-    const double clientRate = megabytes / median(clientSeconds);
+    const double curlRate = megabytes / median(seconds[curlSide]);
+    const double clientRate = megabytes / median(seconds[clientSide]);
+    const double dialogRate = megabytes / median(seconds[dialogSide]);
+    const double dialogTotalRate = megabytes / median(dialogTotal);
     std::printf("upload of %.0f MiB to the loopback server, median of %d rounds (connect, login, upload)\n",
                 megabytes, rounds);
-    std::printf("  curl command line  %8.1f MiB/s  (%.3f s)\n", curlRate, median(curlSeconds));
-    std::printf("  ftpClient          %8.1f MiB/s  (%.3f s)\n", clientRate, median(clientSeconds));
-    std::printf("  ratio ftpClient / curl  %.2f  (goal: at least 0.90)\n", clientRate / curlRate);
-    std::printf("  longest gap of a 2 ms timer on the client's thread during its uploads: %.1f ms\n",
-                stallMs);
+    std::printf("  curl command line            %8.1f MiB/s  (%.3f s)\n", curlRate,
+                median(seconds[curlSide]));
+    std::printf("  ftpClient                    %8.1f MiB/s  (%.3f s)\n", clientRate,
+                median(seconds[clientSide]));
+    std::printf("  dialog, the job collection   %8.1f MiB/s  (%.3f s)\n", dialogRate,
+                median(seconds[dialogSide]));
+    std::printf("  dialog, up to the success    %8.1f MiB/s  (%.3f s, companion included)\n", dialogTotalRate,
+                median(dialogTotal));
+    std::printf("  ratio ftpClient / curl       %.2f  (goal: at least 0.90)\n", clientRate / curlRate);
+    std::printf("  ratio dialog / curl          %.2f  (goal: at least 0.90)\n", dialogRate / curlRate);
+    std::printf("  ratio dialog to success / curl  %.2f\n", dialogTotalRate / curlRate);
+    for (const side each : {clientSide, dialogSide}) {
+        std::printf("  longest gap of a 2 ms timer on the GUI thread, %-9s median %.1f ms, worst %.1f ms\n",
+                    each == clientSide ? "ftpClient" : "dialog", median(stalls[each]),
+                    *std::max_element(stalls[each].begin(), stalls[each].end()));
+    }
     return 0;
 }
