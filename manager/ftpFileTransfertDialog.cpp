@@ -221,12 +221,14 @@ void ftpFileTransfertDialog::handleDigest(const QByteArray& content)
 {
     digestWorker = nullptr;
     digest = content;
-    if (hashFileSent && ftpConnection)
+    if (hashFileSent)
         sendHashFile();
 }
 
 void ftpFileTransfertDialog::sendHashFile()
 {
+    if (!ftpConnection)
+        return; // the user has left
     // In the program's temporary folder: a file of that name in the working directory may be the
     // user's own.
     hashFilePath = ftpUploadRules::writeHashFile(qmfFilePath, tillvaneTempPath, *digest);

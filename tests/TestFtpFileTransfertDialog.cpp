@@ -269,6 +269,8 @@ private Q_SLOTS:
             QTRY_COMPARE(ftpWorker::liveCount(), 0);
         } else if (scenario == QLatin1String("login refused")) {
             QCOMPARE(server.countEvents(QStringLiteral("CMD STOR")), 0);
+            // The connection stays until the dialog closes.
+            QCOMPARE(ftpWorker::liveCount(), 1);
         } else if (scenario == QLatin1String("upload refused") || scenario == QLatin1String("data dropped")) {
             QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
         } else if (scenario == QLatin1String("hash dropped")) {
