@@ -144,11 +144,12 @@ private:
     }
 
     // Presses the single button: the dialog goes at once, whatever it was doing.
-    static void pressButton(ftpFileTransfertDialog* dialog, ownedDialog<ftpFileTransfertDialog>& owned)
+    static void pressButton(const ownedDialog<ftpFileTransfertDialog>& dialog)
     {
-        QVERIFY(clickChild(dialog, QStringLiteral("dialogButton")));
-        QVERIFY(!dialog->isVisible());
-        QTRY_VERIFY(owned.isDeleted());
+        QVERIFY(clickChild(dialog.get(), QStringLiteral("dialogButton")));
+        // The click's own events may already have deleted it.
+        QVERIFY(dialog.isDeleted() || !dialog->isVisible());
+        QTRY_VERIFY(dialog.isDeleted());
     }
 
 private Q_SLOTS:
@@ -281,7 +282,7 @@ private Q_SLOTS:
         }
         // A failure ends only with the button: no automatic close.
         QVERIFY(created->isVisible());
-        pressButton(created, dialog);
+        pressButton(dialog);
         QCOMPARE(reported.lines, succeeds
                                      ? QStringList({QStringLiteral("success 7"), QStringLiteral("closing")})
                                      : QStringList{QStringLiteral("closing")});
@@ -323,7 +324,7 @@ private Q_SLOTS:
         // The local companion lives in the temporary folder while the dialog is open ...
         const QString localHash = tillvaneTempPath + hashName;
         QCOMPARE(testFolders::readFile(localHash), remoteHash);
-        pressButton(created, dialog);
+        pressButton(dialog);
         // ... and goes with it; the user's file is left alone.
         QCOMPARE(nativeFileSystem::fileStatus(localHash).kind, nativeFileSystem::EntryKind::Missing);
         QCOMPARE(testFolders::readFile(usersOwn), QByteArray("mine"));
@@ -387,7 +388,7 @@ private Q_SLOTS:
             for (const auto& report : shown)
                 QCOMPARE(report.remainingText, QString());
         }
-        pressButton(created, dialog);
+        pressButton(dialog);
     }
 
     void showsProgressAndCancelEndsTheUpload_data()
@@ -440,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), int(shown.last().sent));
         QCOMPARE(remaining->text(), shown.last().remainingText);
 
-        pressButton(created, dialog);
+        pressButton(dialog);
         QCOMPARE(reported.lines, QStringList{QStringLiteral("closing")});
         // Cut, not ended: the server must not take the part it got for the whole file.
         QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE"), 5000));
@@ -493,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(statusText(created), phase == QLatin1String("companion") ? texts.inProgress : texts.connect);
         checkButton(created, texts.cancel);
 
-        pressButton(created, dialog);
+        pressButton(dialog);
         QCOMPARE(reported.lines, QStringList{QStringLiteral("closing")});
         if (phase == QLatin1String("fade")) {
             // No connection was ever made: the next one the server sees is the first.
@@ -541,7 +542,7 @@ private Q_SLOTS:
         QCOMPARE(silent.countEvents(QStringLiteral("CONNECTED")), 1);
         checkButton(created, texts.cancel);
         QVERIFY(created->isVisible());
-        pressButton(created, dialog);
+        pressButton(dialog);
     }
 
     // The time-out's texts in French, without waiting the 20 s again.
@@ -560,7 +561,7 @@ private Q_SLOTS:
         checkLine(created, QStringLiteral("connectErrorReasonsLabel"), texts.connectReasons, -60);
         QVERIFY(silent.waitForEvent(QStringLiteral("DISCONNECTED"), 5000));
         checkButton(created, texts.cancel);
-        pressButton(created, dialog);
+        pressButton(dialog);
     }
 
     void collectionRemovedBeforeTheUpload()
@@ -582,7 +583,7 @@ private Q_SLOTS:
         QVERIFY(!progressBarOf(created));
         QCOMPARE(server.countEvents(QStringLiteral("CMD STOR")), 0);
         checkButton(created, QStringLiteral("Cancel"));
-        pressButton(created, dialog);
+        pressButton(dialog);
         QCOMPARE(reported.lines, QStringList{QStringLiteral("closing")});
     }
 
@@ -609,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(server.countEvents(QStringLiteral("CMD STOR")), 1);
         QCOMPARE(byteNamedFiles::entries(elsewhere), QStringList());
         QCOMPARE(reported.lines, QStringList());
-        pressButton(created, dialog);
+        pressButton(dialog);
     }
 
     void passwordNeverReachesTheLog()
