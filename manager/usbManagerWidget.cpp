@@ -7,7 +7,7 @@
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
 #include "manager/stickListingRules.h"
-#include "manager/stickWatcher.h"
+#include "platform/stickWatcher.h"
 #include "manager/timeSlicedQueue.h"
 #include "platform/nativeFileSystem.h"
 #include "widgets/customListView.h"

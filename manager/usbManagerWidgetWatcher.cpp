@@ -1,7 +1,7 @@
 // The stick watcher: files and folders that change while the manager is open.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/stickWatcher.h"
+#include "platform/stickWatcher.h"
 
 #include <QDebug>
 #include <QTimer>
