@@ -95,13 +95,15 @@ bool stickWatcher::addPath(const QString& path)
     const qsizetype slash = bytes.lastIndexOf('/');
     const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
     const QByteArray name = bytes.mid(slash + 1);
+    // What the kernel told before this moment is not the file's, even when it names it.
+    drain();
     const int wd = watchFolder(parent, true);
     if (wd < 0)
         return false;
     folder& f = folders[wd];
     f.files.insert(name, path);
     f.toldChanged.remove(name);
-    watchedFiles.insert(path, {wd, name, nextOrder});
+    watchedFiles.insert(path, {wd, name, nextOrder, nextSerial});
     fileOrder.emplace(nextOrder++, path);
     return true;
 }
@@ -167,21 +169,41 @@ int stickWatcher::fileCount() const
     return int(watchedFiles.size());
 }
 
-void stickWatcher::readEvents()
+void stickWatcher::drain()
 {
-    notices told;
+    if (fd < 0)
+        return;
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t length = ::read(fd, buffer, sizeof buffer);
         if (length <= 0)
             break; // EAGAIN: all read
         for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             // The name is padded with zero bytes to its length.
-            const QByteArray name(event->name, event->len ? qsizetype(qstrnlen(event->name, event->len)) : 0);
-            handleEvent(event->wd, event->mask, name, told);
-            at += ssize_t(sizeof(inotify_event) + event->len);
+            events.push_back({e->wd, e->mask,
+                              QByteArray(e->name, e->len ? qsizetype(qstrnlen(e->name, e->len)) : 0),
+                              nextSerial++});
+            at += ssize_t(sizeof(inotify_event) + e->len);
         }
+    }
+    // What was read outside readEvents is handled on the next turn of the event loop.
+    if (!events.empty() && !readScheduled) {
+        readScheduled = true;
+        QMetaObject::invokeMethod(this, &stickWatcher::readEvents, Qt::QueuedConnection);
+    }
+}
+
+void stickWatcher::readEvents()
+{
+    readScheduled = true; // what drain reads now is handled right here
+    drain();
+    readScheduled = false;
+    notices told;
+    while (!events.empty()) {
+        const event e = std::move(events.front());
+        events.pop_front();
+        handleEvent(e, told);
     }
     // A slot may delete the watcher.
     const QPointer<stickWatcher> alive(this);
@@ -197,8 +219,11 @@ void stickWatcher::readEvents()
     }
 }
 
-void stickWatcher::handleEvent(int wd, quint32 mask, const QByteArray& name, notices& told)
+void stickWatcher::handleEvent(const event& e, notices& told)
 {
+    const int wd = e.wd;
+    const quint32 mask = e.mask;
+    const QByteArray& name = e.name;
     if (mask & IN_Q_OVERFLOW) {
         overflowed(told);
         return;
@@ -214,7 +239,10 @@ void stickWatcher::handleEvent(int wd, quint32 mask, const QByteArray& name, not
             told.folderOf(f);
         return;
     }
-    const QStringList watched = f.files.values(name);
+    QStringList watched;
+    for (const QString& path : f.files.values(name))
+        if (watchedFiles.value(path).since <= e.serial)
+            watched << path;
     if (mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) {
         // The name now stands for another file, or for none.
         f.toldChanged.remove(name);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <map>
 
 class QSocketNotifier;
@@ -58,6 +59,14 @@ private:
         int wd;
         QByteArray name;
         quint64 order;
+        quint64 since; // the first event that can be the file's
+    };
+    struct event
+    {
+        int wd;
+        quint32 mask;
+        QByteArray name;
+        quint64 serial;
     };
     // What one read of the descriptor tells, each path once.
     struct notices
@@ -71,14 +80,19 @@ private:
     int watchFolder(const QByteArray& path, bool followLink);
     void dropFile(const QString& path);
     void dropFolderIfUnused(int wd);
+    // Reads what the kernel holds; events keep their order by serial.
+    void drain();
     void readEvents();
-    void handleEvent(int wd, quint32 mask, const QByteArray& name, notices& told);
+    void handleEvent(const event& e, notices& told);
     void folderGone(int wd, notices& told);
     void overflowed(notices& told);
     void watchLostFolders(notices& told);
 
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
+    std::deque<event> events;
+    quint64 nextSerial = 0;
+    bool readScheduled = false;
     std::map<int, folder> folders; // by watch descriptor
     QHash<QString, fileWatch> watchedFiles;
     std::map<quint64, QString> fileOrder;

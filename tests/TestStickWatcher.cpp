@@ -170,6 +170,21 @@ private Q_SLOTS:
         QCOMPARE(noticed(fileNotices), QStringList{listed});
     }
 
+    // What happened to a name before its file was watched is not the file's change.
+    void eventsBeforeTheWatch()
+    {
+        const QString sprayer = stick->path(QStringLiteral("sprayer"));
+        stickWatcher watcher({sprayer});
+        QVERIFY(stick->addFile(QStringLiteral("sprayer/early.vrc"), "written before the watch"));
+        const QString early = stick->path(QStringLiteral("sprayer/early.vrc"));
+        QVERIFY(watcher.addPath(early));
+        QSignalSpy folderNotices(&watcher, &stickWatcher::directoryChanged);
+        QSignalSpy fileNotices(&watcher, &stickWatcher::fileChanged);
+        QTRY_COMPARE(noticed(folderNotices), QStringList{sprayer});
+        QCOMPARE(fileNotices.size(), 0);
+        QCOMPARE(watcher.fileCount(), 1);
+    }
+
     // A watched folder that is removed and made again is watched again, and told.
     void folderMadeAgain()
     {
