@@ -172,6 +172,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     }
     systemWatcher = new stickWatcher(onTheStick, this);
     directoryChangeTimer = new QTimer(this);
+    directoryChangeTimer->setObjectName(QStringLiteral("directoryChangeTimer"));
     directoryChangeTimer->setInterval(500);
     connect(systemWatcher, &stickWatcher::directoryChanged, this, &usbManagerWidget::displayDirectoryChange);
     connect(systemWatcher, &stickWatcher::fileChanged, this, &usbManagerWidget::displayFileChange);
@@ -182,7 +183,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     quorixChains->setObjectName(QStringLiteral("quorixChains"));
     connect(quorixChains, &archiveChains::chainEnded, this, &usbManagerWidget::archiveChainEnded);
     // A burst of new files must not start a thread for each at once.
-    newFileWorkers = new workerQueue(qMax(2, QThread::idealThreadCount()), this);
+    newFileWorkers = new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this);
     newFileWorkers->setObjectName(QStringLiteral("newFileWorkers"));
     connect(newFileWorkers, &workerQueue::jobEnded, this, &usbManagerWidget::takerDone);
 
