@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -81,6 +82,10 @@ public:
     void addDoseModulationInfoLine(const QFileInfo& shpFile, bool isNew);
     void addLocalizedSprayingInfoLine(const QFileInfo& shpFile, bool isNew);
     void updateLicFileLabel();
+
+    // The manager's own renames call this right before they rename, so that the one folder notice
+    // the rename causes is not taken for an outside change.
+    void markJustRenamed() { justRenamed = true; }
 
     // The Quorix archives (usbManagerWidgetArchives.cpp).
     void prepareTempTools();
@@ -193,6 +198,8 @@ private:
     // taken up by a worker or a chain, and what happens when that taker is done.
     void folderNeedsCheck(const QString& folder);
     bool alreadyTakenUp(const QString& path, const QString& folder);
+    // While the listing still reports a Solvik folder, a check would take its files for new.
+    bool listingReports(const QPointer<QObject>& listingWorker, const QString& folder);
     void takerDone(const QString& path);
     void takeUpVrcFile(int mode, const QString& path);
 
@@ -270,6 +277,9 @@ private:
     archiveChains* quorixChains;
     // The Solvik workers of the folder checks, a few alive at a time.
     workerQueue* newFileWorkers;
+    // The listing workers of the two Solvik folders while they live.
+    QPointer<QObject> vrcConfigurationListing;
+    QPointer<QObject> vrcUpdateListing;
     // Every folder noticed since the timer last fired, in order; checked together.
     QStringList changedDirectories;
     // Files that a check left to the taker that had them: their folder is checked again when

@@ -9,6 +9,7 @@
 #include "manager/folderCheck.h"
 #include "manager/quorixArchive.h"
 #include "manager/stickListingRules.h"
+#include "manager/timeSlicedQueue.h"
 #include "manager/workerQueue.h"
 #include "platform/stickWatcher.h"
 #include "workers/handleVrcFile_Thread.h"
@@ -102,6 +103,8 @@ QString inFolder(const QDir& folder, const QString& name)
 void usbManagerWidget::checkConfigurationFolder()
 {
     qDebug() << " \n usbManagerWidget::checkConfigurationFolder()";
+    if (listingReports(vrcConfigurationListing, configuration_globalPath))
+        return;
     const QStringList names =
         unlistedNames(configurationDir.path(), {QStringLiteral("*.vrc"), QStringLiteral("*.qcf")},
                       pathsOf(configurationFileInfoList));
@@ -143,6 +146,8 @@ void usbManagerWidget::checkQuorixUpdateFolder()
 void usbManagerWidget::checkVrcUpdateFolder()
 {
     qDebug() << " \n usbManagerWidget::checkVrcUpdateFolder()";
+    if (listingReports(vrcUpdateListing, vrcUpdateDirectory_globalPath))
+        return;
     const QStringList names =
         unlistedNames(vrcUpdateDir.path(), {QStringLiteral("*")}, pathsOf(updateFileInfoList));
     for (const QString& name : names) {
@@ -152,6 +157,16 @@ void usbManagerWidget::checkVrcUpdateFolder()
             continue;
         takeUpVrcFile(handleVrcFile_Thread::Mode_updateFileManuallyAdded, path);
     }
+}
+
+// The check is tried again 500 ms later, until the listing has delivered every row.
+bool usbManagerWidget::listingReports(const QPointer<QObject>& listingWorker, const QString& folder)
+{
+    if (!listingWorker && listingRows->isEmpty())
+        return false;
+    qDebug() << " the listing still reports" << folder << ": checked later";
+    folderNeedsCheck(folder);
+    return true;
 }
 
 // A file whose worker or chain has not ended is left to it, so that no file is read twice at
