@@ -16,7 +16,7 @@
 using quorixArchive::ArchiveKind;
 
 namespace {
-// A step starts only with at least this much room beyond the reserve.
+// A step starts only with at least this much room above the line (twice the reserve).
 constexpr qint64 minimumRoom = 64 * 1024;
 
 QString withSlash(const QString& path)
@@ -314,7 +314,7 @@ qint64 bytesIn(const QString& folder)
 }
 } // namespace
 
-// Below the reserve, the running step that has written most is stopped; one at a time, since
+// Below the line, the running step that has written most is stopped; one at a time, since
 // the room comes back only once a stopped chain's folder has gone.
 void archiveChains::checkRoom()
 {

@@ -71,7 +71,6 @@ void usbManagerWidget::listQufFile()
 // then read as a new one.
 void usbManagerWidget::addNewQcfFile(const QFileInfo& chosenFile)
 {
-    prepareTempTools();
     const QString target = findSuitableName(
         selectedUsbDrivePath + configurationDirName + chosenFile.fileName(), QStringLiteral("qcf"));
     if (!copyFileAsNew(chosenFile.absoluteFilePath(), target)) {
@@ -85,12 +84,13 @@ void usbManagerWidget::addNewQcfFile(const QFileInfo& chosenFile)
 void usbManagerWidget::addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)
 {
     pendingQufThread = copyQufThreadId;
-    prepareTempTools();
     startNewArchive(usbQufFileNameToAdd, true, copyQufThreadId);
 }
 
+// The new-archive chains of the adds and of the folder checks, each with the tools made ready.
 void usbManagerWidget::startNewArchive(const QString& archivePath, bool isPackage, QObject* queueEntry)
 {
+    prepareTempTools();
     if (isPackage)
         quorixChains->startUnpack(archivePath, ArchiveKind::Package, this,
                                   &usbManagerWidget::extractNewQufStep2, queueEntry);

@@ -108,20 +108,15 @@ void usbManagerWidget::checkConfigurationFolder()
     const QStringList names =
         unlistedNames(configurationDir.path(), {QStringLiteral("*.vrc"), QStringLiteral("*.qcf")},
                       pathsOf(configurationFileInfoList));
-    bool toolsReady = false;
     for (const QString& name : names) {
         const QString path = inFolder(configurationDir, name);
         const QString taker = folderCheck::takerOf(name, {QStringLiteral(".vrc"), QStringLiteral(".qcf")});
         if (taker.isEmpty() || alreadyTakenUp(path, configuration_globalPath))
             continue;
-        if (taker == QLatin1String(".vrc")) {
+        if (taker == QLatin1String(".vrc"))
             takeUpVrcFile(handleVrcFile_Thread::Mode_configurationFileManuallyAdded, path);
-            continue;
-        }
-        if (!toolsReady)
-            prepareTempTools();
-        toolsReady = true;
-        startNewArchive(path, false);
+        else
+            startNewArchive(path, false);
     }
 }
 
@@ -130,16 +125,11 @@ void usbManagerWidget::checkQuorixUpdateFolder()
     qDebug() << " \n usbManagerWidget::checkQuorixUpdateFolder()";
     const QStringList names =
         unlistedNames(rootDir.path(), {QStringLiteral("*.quf")}, pathsOf(updateFileInfoList));
-    bool toolsReady = false;
     for (const QString& name : names) {
         const QString path = inFolder(rootDir, name);
-        if (folderCheck::takerOf(name, {QStringLiteral(".quf")}).isEmpty() ||
-            alreadyTakenUp(path, rootDirectory_globalPath))
-            continue;
-        if (!toolsReady)
-            prepareTempTools();
-        toolsReady = true;
-        startNewArchive(path, true);
+        if (!folderCheck::takerOf(name, {QStringLiteral(".quf")}).isEmpty() &&
+            !alreadyTakenUp(path, rootDirectory_globalPath))
+            startNewArchive(path, true);
     }
 }
 
@@ -152,10 +142,9 @@ void usbManagerWidget::checkVrcUpdateFolder()
         unlistedNames(vrcUpdateDir.path(), {QStringLiteral("*")}, pathsOf(updateFileInfoList));
     for (const QString& name : names) {
         const QString path = inFolder(vrcUpdateDir, name);
-        if (folderCheck::takerOf(name, {QStringLiteral(".vrc")}).isEmpty() ||
-            alreadyTakenUp(path, vrcUpdateDirectory_globalPath))
-            continue;
-        takeUpVrcFile(handleVrcFile_Thread::Mode_updateFileManuallyAdded, path);
+        if (!folderCheck::takerOf(name, {QStringLiteral(".vrc")}).isEmpty() &&
+            !alreadyTakenUp(path, vrcUpdateDirectory_globalPath))
+            takeUpVrcFile(handleVrcFile_Thread::Mode_updateFileManuallyAdded, path);
     }
 }
 
