@@ -193,6 +193,7 @@ private:
     void unpackInnerLayer(int exitCode, const QString& command, bool isNew);
     void readPackage(int exitCode, const QString& command, bool isNew);
     void archiveChainEnded(const archiveChain& chain);
+    bool watchedWhileOnStick(const QString& archivePath);
 
     // The folder checks: a folder to check once no notice has come for 500 ms, a file already
     // taken up by a worker or a chain, and what happens when that taker is done.

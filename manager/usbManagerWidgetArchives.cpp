@@ -135,6 +135,8 @@ void usbManagerWidget::readExport(int exitCode, const QString& command, bool isN
         } else if (configurationTab.indexOfPath(archivePath) >= 0) {
             // Two chains of one archive (a check and an add that met): one row.
             qDebug() << " already listed :" << archivePath;
+        } else if (!watchedWhileOnStick(archivePath)) {
+            qDebug() << " gone from the stick :" << archivePath;
         } else {
             addConfigurationInfoLine(info, isNew);
             addFileToSystemWatcher(archivePath);
@@ -199,6 +201,8 @@ void usbManagerWidget::readPackage(int exitCode, const QString& command, bool is
         quorixArchive::packageRecord(archivePath, quorixArchive::packageVersionText(folder));
     if (updateTab.indexOfPath(info.filePath) >= 0) {
         qDebug() << " already listed :" << info.filePath;
+    } else if (!watchedWhileOnStick(info.filePath)) {
+        qDebug() << " gone from the stick :" << info.filePath;
     } else {
         addUpdateInfoLine(info, isNew);
         addFileToSystemWatcher(info.filePath);

@@ -29,6 +29,13 @@ void usbManagerWidget::addFileToSystemWatcher(const QString& path)
     freeSpaceRefresh->start();
 }
 
+// A file that went while its taker read it gets no row. Watched first, so that it cannot go
+// unnoticed between the look and the row.
+bool usbManagerWidget::watchedWhileOnStick(const QString& archivePath)
+{
+    return systemWatcher->addPath(archivePath);
+}
+
 void usbManagerWidget::removeFileFromSystemWatcher(const QString& path)
 {
     qDebug() << " \n usbManagerWidget::removeFileFromSystemWatcher() | path :" << path;
