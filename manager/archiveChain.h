@@ -3,7 +3,6 @@
 #include "manager/quorixArchive.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 // One running unpacking chain of a Quorix archive, as its slots see it.
@@ -19,6 +18,7 @@ struct archiveChain
     QString command;
     // 1: the archive itself; 2: the inner layer of a package.
     int step = 1;
-    // The copy-queue entry that waits for the chain's end; null for a chain without one.
-    QPointer<QObject> queueEntry;
+    // The copy-queue entry that waits for the chain's end; null for a chain without one. Only an
+    // identity: the copy worker itself may be gone by the time the chain ends.
+    QObject* queueEntry = nullptr;
 };

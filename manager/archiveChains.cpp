@@ -10,24 +10,14 @@
 #include <QDebug>
 #include <QTimer>
 
-#include <limits>
-
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 using quorixArchive::ArchiveKind;
 
 namespace {
-// Beyond the stated bytes: a block per entry (a file of one byte takes a block) and some slack.
-constexpr qint64 entryAllowance = 4096;
-constexpr qint64 slackBytes = 64 * 1024;
-// A listing this long names far more entries than any controller's archive holds.
-constexpr qint64 maxListingBytes = 32 * 1024 * 1024;
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
-}
+// A step starts only with at least this much room above the line (twice the reserve).
+constexpr qint64 minimumRoom = 64 * 1024;
 
 QString withSlash(const QString& path)
 {
@@ -35,7 +25,11 @@ QString withSlash(const QString& path)
 }
 } // namespace
 
-archiveChains::archiveChains(QObject* parent) : QObject(parent) {}
+archiveChains::archiveChains(QObject* parent) : QObject(parent), roomCheck(new QTimer(this))
+{
+    roomCheck->setInterval(roomCheckMs);
+    connect(roomCheck, &QTimer::timeout, this, &archiveChains::checkRoom);
+}
 
 archiveChains::~archiveChains()
 {
@@ -143,15 +137,18 @@ int archiveChains::count() const
 bool archiveChains::emptyExtractionFolder(const QString& command)
 {
     const auto found = byCommand.constFind(command);
-    if (found == byCommand.constEnd())
-        return false;
-    const running& r = chains.at(found.value());
+    return found != byCommand.constEnd() && removeFolder(chains.at(found.value()));
+}
+
+bool archiveChains::removeFolder(const running& r)
+{
     const QString base = tempPath();
     const QString folder = r.chain.extractionFolder;
     if (!r.ownsFolder || base.isEmpty() || folder.size() <= base.size() || !folder.startsWith(base) ||
         !nativeFileSystem::isLinkFreeBelow(base, folder))
         return false;
-    QCustomDir(folder).clean();
+    if (nativeFileSystem::fileStatus(folder).kind != nativeFileSystem::EntryKind::Missing)
+        QCustomDir(folder).clean();
     return nativeFileSystem::fileStatus(folder).kind == nativeFileSystem::EntryKind::Missing;
 }
 
@@ -188,6 +185,7 @@ void archiveChains::beginStep(running& r)
     const int id = r.chain.id;
     const int serial = ++r.serial;
     r.stepPending = true;
+    r.stoppedForRoom = false;
     const QString launcher = tempPath() + tempTools::archiverName();
     r.runArgument = r.archiveArgument;
     // The archiver gets its arguments as UTF-8: a name holding other bytes reaches it through a
@@ -205,66 +203,31 @@ void archiveChains::beginStep(running& r)
         reportLater(id, serial, CannotStart);
         return;
     }
-    auto* lister = new QProcess(this);
-    lister->setStandardInputFile(QProcess::nullDevice());
-    lister->setStandardErrorFile(QProcess::nullDevice());
-    connect(lister, &QProcess::finished, this,
-            [this, id, serial, lister](int code, QProcess::ExitStatus status) {
-                lister->deleteLater();
-                listed(id, serial, status == QProcess::NormalExit ? code : CannotStart,
-                       lister->readAllStandardOutput());
-            });
-    connect(lister, &QProcess::errorOccurred, this, [this, id, serial, lister](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        lister->deleteLater();
-        reportLater(id, serial, CannotStart);
-    });
-    connect(lister, &QProcess::readyReadStandardOutput, this, [lister] {
-        if (lister->bytesAvailable() > maxListingBytes)
-            lister->kill();
-    });
-    lister->start(launcher, quorixArchive::listArguments(r.runArgument));
-}
-
-void archiveChains::listed(int id, int serial, int exitCode, const QByteArray& listing)
-{
-    const auto found = chains.find(id);
-    if (found == chains.end() || found->second.serial != serial)
-        return;
-    running& r = found->second;
-    if (exitCode != 0) {
-        qDebug() << " archiveChains | cannot list" << r.archiveArgument << "exitCode :" << exitCode;
-        stepEnded(id, serial, exitCode);
+    const qint64 room = roomBytes();
+    if (room < minimumRoom) {
+        qDebug() << " archiveChains | no room in the temporary folder for" << r.archiveArgument << "has"
+                 << room;
+        reportLater(id, serial, NoRoom);
         return;
     }
-    const quorixArchive::statedContent content = quorixArchive::statedContentOf(listing);
-    // No file can be larger than the whole stated content; a gzip that states less is stopped there.
-    const qint64 maxFileBytes = saturatingAdd(content.bytes, slackBytes);
-    const qint64 needed =
-        saturatingAdd(maxFileBytes, qMin<qint64>(content.entries, 1 << 20) * entryAllowance);
-    const qint64 available = availableBytes();
-    if (needed > available) {
-        qDebug() << " archiveChains | no room in the temporary folder for" << r.archiveArgument << "needs"
-                 << needed << "has" << available;
-        stepEnded(id, serial, NoRoom);
-        return;
-    }
-    r.reserved = needed;
-    reservedBytes += needed;
-    unpack(r, maxFileBytes);
-}
-
-void archiveChains::unpack(running& r, qint64 maxFileBytes)
-{
-    const int id = r.chain.id;
-    const int serial = r.serial;
+    // No file of the step may take more than the room there is now; the watch on the free space
+    // stops a step whose files together would.
     auto* runner = new customProcess(
-        tempPath() + tempTools::archiverName(),
-        quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, maxFileBytes),
+        launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, room),
         r.chain.command, true, false);
-    connect(runner, &customProcess::processExitCodeAndCMD, this,
-            [this, id, serial](int exitCode, const QString&) { stepEnded(id, serial, exitCode); });
+    r.process = runner->findChild<QProcess*>();
+    connect(runner, &customProcess::processExitCodeAndCMD, this, [this, id, serial, runner](int exitCode) {
+        const QProcess* process = runner->findChild<QProcess*>();
+        const auto found = chains.find(id);
+        const bool stopped =
+            found != chains.end() && found->second.serial == serial && found->second.stoppedForRoom;
+        // Killed, the archiver reports no exit code of its own.
+        if (stopped)
+            exitCode = NoRoom;
+        else if (process && process->exitStatus() == QProcess::CrashExit)
+            exitCode = Crashed;
+        stepEnded(id, serial, exitCode);
+    });
     // A runner whose program cannot start reports no end and would stay for good.
     const auto cannotStart = [this, id, serial, runner] {
         runner->deleteLater();
@@ -275,9 +238,12 @@ void archiveChains::unpack(running& r, qint64 maxFileBytes)
             cannotStart();
     });
     // The framework may have told the failure inside the runner's constructor, before anyone listened.
-    const QProcess* process = runner->findChild<QProcess*>();
-    if (process && process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
+    if (r.process && r.process->state() == QProcess::NotRunning &&
+        r.process->error() == QProcess::FailedToStart) {
         cannotStart();
+        return;
+    }
+    roomCheck->start();
 }
 
 void archiveChains::reportLater(int id, int serial, int exitCode)
@@ -292,9 +258,8 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
         return;
     running& r = found->second;
     r.stepPending = false;
+    r.process.clear();
     dropSourceLink(r);
-    reservedBytes -= r.reserved;
-    r.reserved = 0;
     r.continued = false;
 
     // The slot may start the next step, which replaces r.next: call a copy.
@@ -312,6 +277,8 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
         return;
     if (byCommand.value(r.chain.command) == id)
         byCommand.remove(r.chain.command);
+    // Whatever a chain that stopped early left would only take room.
+    removeFolder(r);
     const archiveChain ended = r.chain;
     chains.erase(found);
     Q_EMIT chainEnded(ended);
@@ -324,12 +291,58 @@ void archiveChains::dropSourceLink(running& r)
     r.sourceLink.clear();
 }
 
-qint64 archiveChains::availableBytes() const
+qint64 archiveChains::roomBytes() const
 {
     struct statvfs fs;
     if (statvfs(nativeFileSystem::encodeName(tempPath()).constData(), &fs) != 0)
-        return 0;
+        return -1;
     const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
     const qint64 totalBytes = qint64(fs.f_blocks) * qint64(fs.f_frsize);
-    return freeBytes - reserveOf(totalBytes) - reservedBytes;
+    // Steps work above twice the reserve: what an archiver still writes while it is being stopped
+    // comes out of the upper one.
+    return freeBytes - 2 * reserveOf(totalBytes);
+}
+
+namespace {
+qint64 bytesIn(const QString& folder)
+{
+    qint64 bytes = 0;
+    for (const nativeFileSystem::entry& e : nativeFileSystem::listFolder(folder))
+        if (e.kind == nativeFileSystem::EntryKind::File)
+            bytes += nativeFileSystem::fileStatus(folder + e.name).size;
+    return bytes;
+}
+} // namespace
+
+// Below the line, the running step that has written most is stopped; one at a time, since
+// the room comes back only once a stopped chain's folder has gone.
+void archiveChains::checkRoom()
+{
+    QList<running*> steps;
+    for (auto& [id, r] : chains) {
+        if (!r.process)
+            continue;
+        if (r.stoppedForRoom)
+            return;
+        steps << &r;
+    }
+    if (steps.isEmpty()) {
+        roomCheck->stop();
+        return;
+    }
+    if (roomBytes() >= 0)
+        return;
+    running* largest = nullptr;
+    qint64 largestBytes = -1;
+    for (running* r : std::as_const(steps)) {
+        const qint64 bytes = bytesIn(r->chain.extractionFolder);
+        if (bytes > largestBytes) {
+            largest = r;
+            largestBytes = bytes;
+        }
+    }
+    qDebug() << " archiveChains | the temporary folder is below its reserve: stopping"
+             << largest->chain.command;
+    largest->stoppedForRoom = true;
+    largest->process->kill();
 }

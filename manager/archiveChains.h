@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -14,12 +15,15 @@ class customProcess;
 
 // The Quorix unpacking chains that are running. Each chain gets an extraction folder of its own
 // inside the temporary folder (the archive's name when free, else a numbered one), so that no two
-// chains share one. Each step first lists the archive and refuses it when what it states would not
-// fit in the temporary folder's volume, then unpacks it through customProcess with an argument
-// list, every file capped at the stated size. The step's report goes to the slot that the caller
-// gave, as (exit code, command text); inside that slot chainOf(command) gives the chain. The chain
-// ends after a slot that starts no further step, however the step ended (an exit code other than
-// 0, an archiver that could not start, a refusal), and chainEnded follows.
+// chains share one, and the folder goes with the chain when it ends. Each step unpacks through
+// customProcess with an argument list. No archive can fill the temporary folder's volume: a step
+// starts only when more than twice the reserve is free, no file it writes may grow past what is
+// free beyond that, and while archivers run the volume's free space is watched: when it falls
+// below that line, the step that has written most is stopped (its chain ends with NoRoom). The
+// step's report goes to the slot that the caller gave, as (exit code, command text); inside that
+// slot chainOf(command) gives the chain. The chain ends after a slot that starts no further step,
+// however the step ended (an exit code other than 0, an archiver that could not start or that was
+// stopped), and chainEnded follows.
 class archiveChains : public QObject
 {
     Q_OBJECT
@@ -29,7 +33,8 @@ public:
     {
         CannotStart = -1, // no sound launcher in the temporary folder, or it could not be run
         NoFolder = -2,    // the temporary folder cannot be used
-        NoRoom = -3,      // what the archive states would not fit
+        NoRoom = -3,      // the temporary volume had no room, or the step was stopped for room
+        Crashed = -4,     // the archiver ended by a signal
     };
 
     explicit archiveChains(QObject* parent = nullptr);
@@ -75,6 +80,8 @@ public:
 
     // What the chains leave free of the temporary folder's volume: a twentieth, at least 1 MiB.
     static qint64 reserveOf(qint64 totalBytes);
+    // How often the free space is read while archivers run.
+    static constexpr int roomCheckMs = 5;
 
 Q_SIGNALS:
     void chainEnded(const archiveChain& chain);
@@ -94,7 +101,8 @@ private:
         bool stepPending = false;
         bool continued = false;
         QStringList endedCommands;
-        qint64 reserved = 0;
+        QPointer<QProcess> process; // the archiver while it runs
+        bool stoppedForRoom = false;
     };
 
     template <typename Receiver>
@@ -107,15 +115,16 @@ private:
     QString allocateFolder(const QString& archivePath, quorixArchive::ArchiveKind kind) const;
     void beginStep(running& r);
     void dropSourceLink(running& r);
-    void listed(int id, int serial, int exitCode, const QByteArray& listing);
-    void unpack(running& r, qint64 maxFileBytes);
     void reportLater(int id, int serial, int exitCode);
     void stepEnded(int id, int serial, int exitCode);
-    qint64 availableBytes() const;
+    bool removeFolder(const running& r);
+    // Free bytes beyond twice the reserve; negative below.
+    qint64 roomBytes() const;
+    void checkRoom();
 
     QString temp;
     std::map<int, running> chains; // node-based: entries stay put while slots start new chains
     QHash<QString, int> byCommand;
     int lastId = 0;
-    qint64 reservedBytes = 0;
+    QTimer* roomCheck;
 };

@@ -48,4 +48,25 @@ QString takerOf(const QString& name, const QStringList& extensions)
     return QString();
 }
 
+QList<noticeKind> kindsOfNotice(const QString& pathOnStick)
+{
+    const auto holds = [&pathOnStick](const char* text) {
+        return pathOnStick.contains(QLatin1String(text), Qt::CaseSensitive);
+    };
+    QList<noticeKind> kinds;
+    if (holds(".vrc"))
+        kinds << (holds("sprayer/version") ? noticeKind::Update : noticeKind::Configuration);
+    else if (holds(".qcf"))
+        kinds << noticeKind::Configuration;
+    else if (holds(".quf"))
+        kinds << noticeKind::Update;
+    else if (holds(".qmf"))
+        kinds << noticeKind::JobCollection;
+    else if (holds(".LIC"))
+        kinds << noticeKind::Licence;
+    if (holds(".shp"))
+        kinds << (holds("shape/") ? noticeKind::DoseModulation : noticeKind::LocalizedSpraying);
+    return kinds;
+}
+
 } // namespace folderCheck

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,21 @@ QStringList newNames(const QStringList& stickNames, const QStringList& listedNam
 // The first of the extensions, tested in order and with case, that the name contains; empty when
 // it contains none, and the name is then left alone.
 QString takerOf(const QString& name, const QStringList& extensions);
+
+// What a file notice may stand for, by its path below the stick's root.
+enum class noticeKind
+{
+    Configuration,
+    Update,
+    JobCollection,
+    Licence,
+    DoseModulation,
+    LocalizedSpraying,
+};
+
+// The first of these that the path contains, with case: ".vrc" (an update file under
+// "sprayer/version", else a configuration), ".qcf", ".quf", ".qmf", ".LIC"; and besides, a path
+// that contains ".shp" is a shape set, of "shape/" or else of "localizedSpraying/".
+QList<noticeKind> kindsOfNotice(const QString& pathOnStick);
 
 } // namespace folderCheck

@@ -11,8 +11,6 @@
 #include <QStringDecoder>
 #include <QTime>
 
-#include <limits>
-
 namespace quorixArchive {
 
 namespace {
@@ -119,32 +117,6 @@ QStringList unpackArguments(const QString& archivePath, const QString& outputFol
     return {
         QStringLiteral("--max-file-bytes"),  QString::number(maxFileBytes), QStringLiteral("e"),
         QStringLiteral("-o") + outputFolder, QStringLiteral("--"),          asArchiveArgument(archivePath)};
-}
-
-QStringList listArguments(const QString& archivePath)
-{
-    return {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"),
-            asArchiveArgument(archivePath)};
-}
-
-statedContent statedContentOf(const QByteArray& listing)
-{
-    // Every entry has one "Size = " line; the archive's own header says "Physical Size" and the
-    // like. A name that forges such a line only makes the total larger.
-    statedContent content;
-    for (const QByteArray& line : listing.split('\n')) {
-        if (!line.startsWith("Size = "))
-            continue;
-        ++content.entries;
-        bool ok = false;
-        const qint64 size = line.mid(7).trimmed().toLongLong(&ok);
-        if (!ok || size < 0)
-            continue;
-        content.bytes = size > std::numeric_limits<qint64>::max() - content.bytes
-                            ? std::numeric_limits<qint64>::max()
-                            : content.bytes + size;
-    }
-    return content;
 }
 
 QStringList qcfInfoLines(const QByteArray& bytes)

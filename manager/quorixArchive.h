@@ -43,18 +43,10 @@ QString unpackCommand(const QString& tempPath, const QString& archivePath, const
 // never holds a double quote, the last " -o\"" is the split, whatever the archive's name holds.
 bool readUnpackCommand(const QString& command, QString* archivePath, QString* outputFolder);
 
-// The launcher's arguments for the unpacking and for its listing. The launcher adds the overwrite,
-// yes, empty-password and no-wildcard switches; "--" ends the switches, so no name is one.
+// The launcher's arguments for an unpacking in which no file may grow past maxFileBytes. The
+// launcher adds the overwrite, yes, empty-password and no-wildcard switches; "--" ends the
+// switches, so no name is one.
 QStringList unpackArguments(const QString& archivePath, const QString& outputFolder, qint64 maxFileBytes);
-QStringList listArguments(const QString& archivePath);
-
-// What a "l -slt" listing states: the sum of its sizes and the number of entries.
-struct statedContent
-{
-    qint64 bytes = 0;
-    int entries = 0;
-};
-statedContent statedContentOf(const QByteArray& listing);
 
 // The qcfInfo text of an export, read by its markers.
 struct qcfInfoText

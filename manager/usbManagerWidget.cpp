@@ -4,12 +4,14 @@
 #include "app/styleSheetFile.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
+#include "manager/archiveChains.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
 #include "manager/stickListingRules.h"
-#include "manager/stickWatcher.h"
 #include "manager/timeSlicedQueue.h"
+#include "manager/workerQueue.h"
 #include "platform/nativeFileSystem.h"
+#include "platform/stickWatcher.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/graphicsMultiButton.h"
@@ -22,6 +24,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -59,7 +62,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
       directoryChangeTimer(nullptr), leaveAppAfterEject(false), ejecting(false), ejectDialog(nullptr),
       justRenamed(false), tabWidget(nullptr), managerBlur(nullptr), pendingQufThread(nullptr),
-      listingRows(nullptr), freeSpaceRefresh(nullptr)
+      listingRows(nullptr), freeSpaceRefresh(nullptr), quorixChains(nullptr), newFileWorkers(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -169,12 +172,20 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     }
     systemWatcher = new stickWatcher(onTheStick, this);
     directoryChangeTimer = new QTimer(this);
+    directoryChangeTimer->setObjectName(QStringLiteral("directoryChangeTimer"));
     directoryChangeTimer->setInterval(500);
     connect(systemWatcher, &stickWatcher::directoryChanged, this, &usbManagerWidget::displayDirectoryChange);
     connect(systemWatcher, &stickWatcher::fileChanged, this, &usbManagerWidget::displayFileChange);
     connect(directoryChangeTimer, &QTimer::timeout, this, &usbManagerWidget::processDirectoryChanged);
 
-    // The archiver and eject tool are copied into the temporary folder here once archives are read.
+    prepareTempTools();
+    quorixChains = new archiveChains(this);
+    quorixChains->setObjectName(QStringLiteral("quorixChains"));
+    connect(quorixChains, &archiveChains::chainEnded, this, &usbManagerWidget::archiveChainEnded);
+    // A burst of new files must not start a thread for each at once.
+    newFileWorkers = new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this);
+    newFileWorkers->setObjectName(QStringLiteral("newFileWorkers"));
+    connect(newFileWorkers, &workerQueue::jobEnded, this, &usbManagerWidget::takerDone);
 
     listingRows = new timeSlicedQueue(listingSliceMs, this);
     listingRows->setObjectName(QStringLiteral("listingRows"));

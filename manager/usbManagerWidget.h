@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -25,6 +27,8 @@ class QMimeData;
 class QPropertyAnimation;
 class QTimer;
 class UsbStickWidget;
+class archiveChains;
+struct archiveChain;
 class customListView;
 class customTabWidget;
 class doubleCircleButtonsContainer;
@@ -33,6 +37,7 @@ class fileAddedIndicator;
 class multiButtonContainer;
 class stickWatcher;
 class timeSlicedQueue;
+class workerQueue;
 
 // The file manager over the chosen stick: the stick card, five tabs of files and the action
 // buttons that follow the selection. One class, its work split by topic over
@@ -78,6 +83,18 @@ public:
     void addLocalizedSprayingInfoLine(const QFileInfo& shpFile, bool isNew);
     void updateLicFileLabel();
 
+    // The manager's own renames call this right before they rename, so that the one folder notice
+    // the rename causes is not taken for an outside change.
+    void markJustRenamed() { justRenamed = true; }
+
+    // The Quorix archives (usbManagerWidgetArchives.cpp).
+    void prepareTempTools();
+    void addNewQcfFile(const QFileInfo& chosenFile);
+    // The free-name rule of the copies for one extension ("qcf", without its dot).
+    QString findSuitableName(const QString& path, const QString& extension);
+    bool getQuorixConfigurationInfo(configurationFileInfoStruct& info, const QString& currentPath);
+    QString generateCRC(const QString& filePath);
+
     // Read access for the screens' tests.
     customTabWidget* tabs() const { return tabWidget; }
     customListView* listView(int tabIndex) const;
@@ -119,7 +136,20 @@ public Q_SLOTS:
     void addNewVrcConfigurationInfo(const configurationFileInfoStruct& info, bool isNew);
     void addNewQmfFileDone(const qmfFileInfoStruct& info);
 
+    void addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd);
+    void getDataFromExtractedQcf(int exitCode, QString CMD);
+    void getDataFromNewExtractedQcf(int exitCode, QString CMD);
+    void extractQufStep2(int exitCode, QString CMD);
+    void extractNewQufStep2(int exitCode, QString CMD);
+    void getDataFromExtractedQuf(int exitCode, QString CMD);
+    void getDataFromNewExtractedQuf(int exitCode, QString CMD);
+    void copyThreadDestroyed(QObject* thread);
+
     void addFileToSystemWatcher(const QString& path);
+    void removeFileFromSystemWatcher(const QString& path);
+    void checkConfigurationFolder();
+    void checkQuorixUpdateFolder();
+    void checkVrcUpdateFolder();
 
     // Reactions that the add, watch, delete, rename, eject and upload paths fill in.
     void startDragDropEnterAnim(int side);
@@ -155,6 +185,24 @@ private:
     // captions once for many rows.
     void appendVrcConfiguration(const configurationFileInfoStruct& info, bool isNew);
     void appendVrcUpdate(const updateFileInfoStruct& info, bool isNew);
+
+    // The shared work of the two slots of each archive step.
+    void startNewArchive(const QString& archivePath, bool isPackage, QObject* queueEntry = nullptr);
+    bool extractedArchive(const QString& command, QString* archivePath, QString* extractionFolder) const;
+    void readExport(int exitCode, const QString& command, bool isNew);
+    void unpackInnerLayer(int exitCode, const QString& command, bool isNew);
+    void readPackage(int exitCode, const QString& command, bool isNew);
+    void archiveChainEnded(const archiveChain& chain);
+    bool watchedWhileOnStick(const QString& archivePath);
+
+    // The folder checks: a folder to check once no notice has come for 500 ms, a file already
+    // taken up by a worker or a chain, and what happens when that taker is done.
+    void folderNeedsCheck(const QString& folder);
+    bool alreadyTakenUp(const QString& path, const QString& folder);
+    // While the listing still reports a Solvik folder, a check would take its files for new.
+    bool listingReports(const QPointer<QObject>& listingWorker, const QString& folder);
+    void takerDone(const QString& path);
+    void takeUpVrcFile(int mode, const QString& path);
 
     XML_Thread xmlData;
     int windowWidth;
@@ -226,4 +274,16 @@ private:
     timeSlicedQueue* listingRows;
     // Single-shot, 0 ms: the stick card's free space, read once after a run of watched files.
     QTimer* freeSpaceRefresh;
+    // The Quorix unpacking chains that run, each with its own extraction folder.
+    archiveChains* quorixChains;
+    // The Solvik workers of the folder checks, a few alive at a time.
+    workerQueue* newFileWorkers;
+    // The listing workers of the two Solvik folders while they live.
+    QPointer<QObject> vrcConfigurationListing;
+    QPointer<QObject> vrcUpdateListing;
+    // Every folder noticed since the timer last fired, in order; checked together.
+    QStringList changedDirectories;
+    // Files that a check left to the taker that had them: their folder is checked again when
+    // that taker is done (a file still being copied may have failed it).
+    QHash<QString, QString> recheckAfterTaker;
 };

@@ -21,6 +21,7 @@ void usbManagerWidget::listVrcConfigurationFile()
     configuration_globalPath = selectedUsbDrivePath + configurationDirName;
     auto* worker =
         new handleVrcFile_Thread(handleVrcFile_Thread::Mode_ListConfiguration, configuration_globalPath);
+    vrcConfigurationListing = worker;
     // A listing reports its rows by the thousand: they are taken a slice at a time.
     connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, this,
             [this](const configurationFileInfoStruct& info, bool isNew) {
@@ -33,6 +34,7 @@ void usbManagerWidget::listVrcUpdateFile()
 {
     myVrcUpdateDirPath = selectedUsbDrivePath + vrcUpdateDirName;
     auto* worker = new handleVrcFile_Thread(handleVrcFile_Thread::Mode_ListUpdate, myVrcUpdateDirPath);
+    vrcUpdateListing = worker;
     connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
             [this](const updateFileInfoStruct& info, bool isNew) {
                 listingRows->post([this, info, isNew] { appendVrcUpdate(info, isNew); });

@@ -1,10 +1,23 @@
-// The stick watcher: files and folders that change while the manager is open.
+// The stick watcher: files and folders that change while the manager is open. A folder notice
+// leads, 500 ms after the last one, to a check of every folder noticed, which takes up the files
+// that no row lists; a file notice drops the file's row.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/stickWatcher.h"
+#include "app/globals.h"
+#include "drives/usbDriveInfoStruct.h"
+#include "manager/archiveChains.h"
+#include "manager/folderCheck.h"
+#include "manager/quorixArchive.h"
+#include "manager/stickListingRules.h"
+#include "manager/timeSlicedQueue.h"
+#include "manager/workerQueue.h"
+#include "platform/stickWatcher.h"
+#include "workers/handleVrcFile_Thread.h"
 
 #include <QDebug>
 #include <QTimer>
+
+using folderCheck::noticeKind;
 
 void usbManagerWidget::addFileToSystemWatcher(const QString& path)
 {
@@ -16,14 +29,224 @@ void usbManagerWidget::addFileToSystemWatcher(const QString& path)
     freeSpaceRefresh->start();
 }
 
-void usbManagerWidget::processDirectoryChanged()
+// A file that went while its taker read it gets no row. Watched first, so that it cannot go
+// unnoticed between the look and the row.
+bool usbManagerWidget::watchedWhileOnStick(const QString& archivePath)
 {
-    directoryChangeTimer->stop();
+    return systemWatcher->addPath(archivePath);
+}
+
+void usbManagerWidget::removeFileFromSystemWatcher(const QString& path)
+{
+    qDebug() << " \n usbManagerWidget::removeFileFromSystemWatcher() | path :" << path;
+    systemWatcher->removePath(path);
+    qDebug() << " Files watched : " << systemWatcher->fileCount();
+    freeSpaceRefresh->start();
 }
 
 void usbManagerWidget::displayDirectoryChange(const QString& path)
 {
-    lastChangedDirectory = path;
+    qDebug() << " \n\n usbManagerWidget::displayDirectoryChange() | directoryChange :" << path;
+    if (justRenamed)
+        qDebug() << " Do not do anything ... file just renamed !";
+    else
+        folderNeedsCheck(path);
+    justRenamed = false;
 }
 
-void usbManagerWidget::displayFileChange(const QString&) {}
+// Each notice starts the 500 ms anew; every folder noticed meanwhile is checked when it ends.
+void usbManagerWidget::folderNeedsCheck(const QString& folder)
+{
+    lastChangedDirectory = folder;
+    if (!changedDirectories.contains(folder))
+        changedDirectories << folder;
+    directoryChangeTimer->start();
+}
+
+void usbManagerWidget::processDirectoryChanged()
+{
+    qDebug() << " \n usbManagerWidget::processDirectoryChanged() | lastDirectoryChanged :"
+             << lastChangedDirectory;
+    directoryChangeTimer->stop();
+    const QStringList folders = changedDirectories;
+    changedDirectories.clear();
+    lastChangedDirectory.clear();
+    for (const QString& folder : folders) {
+        if (folder == configuration_globalPath)
+            checkConfigurationFolder();
+        else if (folder == rootDirectory_globalPath)
+            checkQuorixUpdateFolder();
+        else if (folder == vrcUpdateDirectory_globalPath)
+            checkVrcUpdateFolder();
+    }
+}
+
+namespace {
+template <typename Record> QStringList pathsOf(const QList<Record>& records)
+{
+    QStringList paths;
+    paths.reserve(records.size());
+    for (const Record& record : records)
+        paths << recordPath(record);
+    return paths;
+}
+
+// The files of the folder that no row lists, logged; empty when there are none.
+QStringList unlistedNames(const QString& folder, const QStringList& patterns, const QStringList& listedPaths)
+{
+    const QStringList names = folderCheck::newNames(folderCheck::stickNames(folder, patterns),
+                                                    folderCheck::listedNames(listedPaths));
+    if (!names.isEmpty())
+        qDebug() << " \n manualyAddedFile_SetList: " << names;
+    return names;
+}
+
+QString inFolder(const QDir& folder, const QString& name)
+{
+    return folder.path() + QLatin1Char('/') + name;
+}
+} // namespace
+
+void usbManagerWidget::checkConfigurationFolder()
+{
+    qDebug() << " \n usbManagerWidget::checkConfigurationFolder()";
+    if (listingReports(vrcConfigurationListing, configuration_globalPath))
+        return;
+    const QStringList names =
+        unlistedNames(configurationDir.path(), {QStringLiteral("*.vrc"), QStringLiteral("*.qcf")},
+                      pathsOf(configurationFileInfoList));
+    for (const QString& name : names) {
+        const QString path = inFolder(configurationDir, name);
+        const QString taker = folderCheck::takerOf(name, {QStringLiteral(".vrc"), QStringLiteral(".qcf")});
+        if (taker.isEmpty() || alreadyTakenUp(path, configuration_globalPath))
+            continue;
+        if (taker == QLatin1String(".vrc"))
+            takeUpVrcFile(handleVrcFile_Thread::Mode_configurationFileManuallyAdded, path);
+        else
+            startNewArchive(path, false);
+    }
+}
+
+void usbManagerWidget::checkQuorixUpdateFolder()
+{
+    qDebug() << " \n usbManagerWidget::checkQuorixUpdateFolder()";
+    const QStringList names =
+        unlistedNames(rootDir.path(), {QStringLiteral("*.quf")}, pathsOf(updateFileInfoList));
+    for (const QString& name : names) {
+        const QString path = inFolder(rootDir, name);
+        if (!folderCheck::takerOf(name, {QStringLiteral(".quf")}).isEmpty() &&
+            !alreadyTakenUp(path, rootDirectory_globalPath))
+            startNewArchive(path, true);
+    }
+}
+
+void usbManagerWidget::checkVrcUpdateFolder()
+{
+    qDebug() << " \n usbManagerWidget::checkVrcUpdateFolder()";
+    if (listingReports(vrcUpdateListing, vrcUpdateDirectory_globalPath))
+        return;
+    const QStringList names =
+        unlistedNames(vrcUpdateDir.path(), {QStringLiteral("*")}, pathsOf(updateFileInfoList));
+    for (const QString& name : names) {
+        const QString path = inFolder(vrcUpdateDir, name);
+        if (!folderCheck::takerOf(name, {QStringLiteral(".vrc")}).isEmpty() &&
+            !alreadyTakenUp(path, vrcUpdateDirectory_globalPath))
+            takeUpVrcFile(handleVrcFile_Thread::Mode_updateFileManuallyAdded, path);
+    }
+}
+
+// The check is tried again 500 ms later, until the listing has delivered every row.
+bool usbManagerWidget::listingReports(const QPointer<QObject>& listingWorker, const QString& folder)
+{
+    if (!listingWorker && listingRows->isEmpty())
+        return false;
+    qDebug() << " the listing still reports" << folder << ": checked later";
+    folderNeedsCheck(folder);
+    return true;
+}
+
+// A file whose worker or chain has not ended is left to it, so that no file is read twice at
+// once; its folder is checked again once that taker is done.
+bool usbManagerWidget::alreadyTakenUp(const QString& path, const QString& folder)
+{
+    const QString key = quorixArchive::stickPathOf(path);
+    if (!newFileWorkers->contains(key) && !quorixChains->isRunning(key))
+        return false;
+    recheckAfterTaker.insert(key, folder);
+    return true;
+}
+
+void usbManagerWidget::takerDone(const QString& path)
+{
+    const auto found = recheckAfterTaker.constFind(path);
+    if (found == recheckAfterTaker.constEnd())
+        return;
+    const QString folder = found.value();
+    recheckAfterTaker.erase(found);
+    folderNeedsCheck(folder);
+}
+
+// One worker per file, made from the queue a few at a time, each starting itself.
+void usbManagerWidget::takeUpVrcFile(int mode, const QString& path)
+{
+    newFileWorkers->enqueue(quorixArchive::stickPathOf(path), [this, mode, path]() -> QObject* {
+        auto* worker = new handleVrcFile_Thread(mode, path);
+        if (mode == handleVrcFile_Thread::Mode_configurationFileManuallyAdded)
+            connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, this,
+                    &usbManagerWidget::addNewVrcConfigurationInfo);
+        else
+            connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
+                    &usbManagerWidget::addNewVrcUpdateInfo);
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        return worker;
+    });
+}
+
+void usbManagerWidget::displayFileChange(const QString& path)
+{
+    qDebug() << " \n\n usbManagerWidget::displayFileChange() | fileChangedPath :" << path;
+    // The kinds are read below the stick's root, whatever the root's own path holds.
+    const QString root = selectedUsbDrivePath;
+    const QString onStick = path.startsWith(root) ? path.mid(root.size()) : path;
+    const auto dropRow = [this, &path](auto& tab, int tabIndex) {
+        const int index = tab.indexOfPath(path);
+        if (index < 0) {
+            if (tabIndex == UpdateTab || tabIndex == ShpTab)
+                qDebug() << " Index to delete NOT FOUND";
+            return;
+        }
+        removeFileFromSystemWatcher(recordPath(tab.records().at(index)));
+        tab.removeAt(index);
+        updateActionButtons();
+        updateTabCaption(tabIndex);
+    };
+    for (const noticeKind kind : folderCheck::kindsOfNotice(onStick)) {
+        switch (kind) {
+        case noticeKind::Configuration:
+            dropRow(configurationTab, ConfigurationTab);
+            break;
+        case noticeKind::Update:
+            dropRow(updateTab, UpdateTab);
+            break;
+        case noticeKind::JobCollection:
+            dropRow(qmfTab, QmfTab);
+            break;
+        case noticeKind::DoseModulation:
+            dropRow(shpTab, ShpTab);
+            break;
+        case noticeKind::LocalizedSpraying:
+            dropRow(localizedSprayingTab, LocalizedSprayingTab);
+            break;
+        case noticeKind::Licence:
+            for (qsizetype i = 0; i < licFileInfoList.size(); ++i) {
+                if (!stickListingRules::sameStickPath(licFileInfoList.at(i).filePath(), path))
+                    continue;
+                removeFileFromSystemWatcher(licFileInfoList.at(i).filePath());
+                licFileInfoList.removeAt(i);
+                updateLicFileLabel();
+                break;
+            }
+            break;
+        }
+    }
+}

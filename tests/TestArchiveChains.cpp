@@ -403,14 +403,16 @@ private Q_SLOTS:
         }
     }
 
-    // What an archive states must fit in the temporary folder's volume, beside what the other
-    // running steps have claimed; a gzip that states less than it holds is stopped at its word.
+    // No archive fills the temporary folder's volume: one file stops at the room there was when
+    // its step began, many files together are stopped when the volume falls below its reserve,
+    // and the chain ends either way with its folder gone.
     void roomOnTheTemporaryVolume_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("states more than the volume") << "large" << int(archiveChains::NoRoom);
+        QTest::newRow("one file larger than the volume") << "large" << 2;
         QTest::newRow("gzip states less than it holds") << "liar" << 2;
+        QTest::newRow("files that together exceed the volume") << "many" << int(archiveChains::NoRoom);
         QTest::newRow("fits") << "small" << 0;
     }
 
@@ -426,26 +428,42 @@ private Q_SLOTS:
         chains->setTempPath(temp);
         const qint64 reserve = archiveChains::reserveOf(volume.totalBytes());
 
-        const QString archive = stick + kind + ".quf";
+        const QString archive = stick + kind + (kind == "many" ? ".qcf" : ".quf");
         if (kind == "large")
             QVERIFY(quorixArchiveFixture::makeZeroGzip(archive, 20 * 1024 * 1024));
         if (kind == "liar")
             QVERIFY(quorixArchiveFixture::makeZeroGzip(archive, 20 * 1024 * 1024, 1000));
+        if (kind == "many") {
+            QList<member> files;
+            for (int i = 0; i < 40; ++i)
+                files << member{QStringLiteral("part%1.bin").arg(i), QByteArray(256 * 1024, char(i))};
+            QVERIFY(quorixArchiveFixture::makeExport(archive, files));
+        }
         if (kind == "small")
             QVERIFY(quorixArchiveFixture::makePackage(archive, {{"fw.bin", QByteArray(1024 * 1024, 'f')}},
                                                       "1_0.htm"));
-        driver->emptyFolders = false;
-        driver->startPackage(archive);
+        // The least free space seen while the chain runs, read as often as the event loop turns.
+        qint64 leastFree = volume.freeBytes();
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { leastFree = qMin(leastFree, volume.freeBytes()); });
+        sampler.start(0);
+        qint64 freeAtEnd = -1;
+        connect(chains, &archiveChains::chainEnded, this, [&] { freeAtEnd = volume.freeBytes(); });
+        if (kind == "many")
+            driver->startExport(archive);
+        else
+            driver->startPackage(archive);
         QVERIFY(driver->waitForAll());
+        sampler.stop();
 
         const outcome o = only();
         QCOMPARE(o.exitCode, exitCode);
         QCOMPARE(o.step, exitCode == 0 ? 2 : 1);
-        QVERIFY2(volume.freeBytes() >= reserve, qPrintable(QString::number(volume.freeBytes())));
-        if (kind == "large")
-            QVERIFY(o.unpackedNames.isEmpty());
-        if (kind == "liar")
-            QVERIFY(nativeFileSystem::fileStatus(o.extractionFolder + "inner.tar").size < 256 * 1024);
+        // Never full; the reserve itself is what an archiver may still write while it is stopped.
+        QVERIFY2(leastFree > 0, qPrintable(QString::number(leastFree)));
+        // The folder goes with the chain, whatever stopped it.
+        QCOMPARE(nativeFileSystem::fileStatus(o.extractionFolder).kind, nativeFileSystem::EntryKind::Missing);
+        QVERIFY(freeAtEnd >= reserve);
     }
 
     // A chain whose archiver cannot run still ends, through its slot, with its queue entry.
@@ -489,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(ended.wait(20000));
         QCOMPARE(reports, 1);
         QCOMPARE(code, int(archiveChains::CannotStart));
-        QCOMPARE(ended.first().first().value<archiveChain>().queueEntry.data(), &queueEntry);
+        QCOMPARE(ended.first().first().value<archiveChain>().queueEntry, &queueEntry);
         QCOMPARE(chains->count(), 0);
     }
 

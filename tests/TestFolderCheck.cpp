@@ -38,6 +38,37 @@ private Q_SLOTS:
         QCOMPARE(folderCheck::newNames(stick, listed), added);
     }
 
+    // A file notice's path below the stick's root: which tabs (or the licence count) it may be in.
+    void kindsOfNotice_data()
+    {
+        using folderCheck::noticeKind;
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<noticeKind>>("kinds");
+        QTest::newRow("Solvik configuration")
+            << "sprayer/C.vrc" << QList<noticeKind>{noticeKind::Configuration};
+        QTest::newRow("Solvik update") << "sprayer/version/U.vrc" << QList<noticeKind>{noticeKind::Update};
+        QTest::newRow("Quorix export") << "sprayer/E.qcf" << QList<noticeKind>{noticeKind::Configuration};
+        QTest::newRow("Quorix package") << "P.quf" << QList<noticeKind>{noticeKind::Update};
+        QTest::newRow("job collection")
+            << "filesCollection_1_01012020_0101.qmf" << QList<noticeKind>{noticeKind::JobCollection};
+        QTest::newRow("licence") << "A.LIC" << QList<noticeKind>{noticeKind::Licence};
+        QTest::newRow("licence in capitals only") << "a.lic" << QList<noticeKind>{};
+        QTest::newRow("the first kind wins") << "x.vrc.qmf" << QList<noticeKind>{noticeKind::Configuration};
+        QTest::newRow("variable rate set") << "shape/F.shp" << QList<noticeKind>{noticeKind::DoseModulation};
+        QTest::newRow("localized spraying set")
+            << "localizedSpraying/F.shp" << QList<noticeKind>{noticeKind::LocalizedSpraying};
+        QTest::newRow("a kind and a shape set")
+            << "shape/x.qmf.shp" << QList<noticeKind>{noticeKind::JobCollection, noticeKind::DoseModulation};
+        QTest::newRow("a shape companion") << "shape/F.shx" << QList<noticeKind>{};
+    }
+
+    void kindsOfNotice()
+    {
+        QFETCH(QString, path);
+        QFETCH(QList<folderCheck::noticeKind>, kinds);
+        QCOMPARE(folderCheck::kindsOfNotice(path), kinds);
+    }
+
     void takers_data()
     {
         QTest::addColumn<QString>("name");

@@ -145,23 +145,11 @@ private Q_SLOTS:
     // A name that would read as a list of names or a switch is made a path.
     void archiveArgumentsAreNeverSwitches()
     {
-        QCOMPARE(quorixArchive::listArguments(QStringLiteral("@list.qcf")).last(),
-                 QStringLiteral("./@list.qcf"));
+        QCOMPARE(
+            quorixArchive::unpackArguments(QStringLiteral("@list.qcf"), QStringLiteral("/t/x/"), 1).last(),
+            QStringLiteral("./@list.qcf"));
         QCOMPARE(quorixArchive::unpackArguments(QStringLiteral("-x.qcf"), QStringLiteral("/t/x/"), 1).last(),
                  QStringLiteral("./-x.qcf"));
-    }
-
-    void statedContentOfListing()
-    {
-        const QByteArray listing(
-            "Listing archive: x.tar\n--\nPath = x.tar\nType = tar\nPhysical Size = 10240\n"
-            "Headers Size = 1536\n\n----------\nPath = a\nFolder = -\nSize = 5\n"
-            "Packed Size = 512\n\nPath = d\nFolder = +\nSize = 0\n\nPath = b\nSize = 1000\n");
-        const quorixArchive::statedContent content = quorixArchive::statedContentOf(listing);
-        QCOMPARE(content.bytes, qint64(1005));
-        QCOMPARE(content.entries, 3);
-        QCOMPARE(quorixArchive::statedContentOf("Size = 9223372036854775807\nSize = 5\n").bytes,
-                 std::numeric_limits<qint64>::max());
     }
 
     void qcfInfoText_data()

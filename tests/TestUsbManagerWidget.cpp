@@ -5,9 +5,9 @@
 #include "drives/usbMemoryWidget.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
-#include "manager/stickWatcher.h"
 #include "manager/timeSlicedQueue.h"
 #include "platform/nativeFileSystem.h"
+#include "platform/stickWatcher.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/graphicsMultiButton.h"
@@ -375,10 +375,10 @@ private Q_SLOTS:
         QCOMPARE(manager->tabs()->tabText(0), QStringLiteral("Configuration\n(Qcf/Vrc)\n300 files"));
     }
 
-    // More job collections than one watcher holds: all listed and all watched.
+    // Many job collections: all listed and all watched.
     void manyJobCollections()
     {
-        const int count = stickWatcher::pathsPerWatcher + 50;
+        const int count = 2100;
         QVERIFY(stick->fillMany(0, 0, count));
         auto manager = openManager();
         QCOMPARE(manager->recordCount(usbManagerWidget::QmfTab), count);

@@ -1,56 +1,71 @@
-// Prints the time to unpack and read 100 Quorix exports and 100 packages through the archive
-// chains (every first layer at once, each package's inner layer from its first step's slot)
-// against the same archiver runs started from a shell script the same way, as a ratio (goal: at
-// most 1.2). A second ratio is against the unpacking runs alone, without the listing that each
-// chain's step makes first. "--count N" takes N of each kind.
+// Prints the time to list 100 Quorix exports and 100 packages through the manager (its window
+// built over a stick folder, every first layer at once, each package's inner layer from its first
+// step's slot, until the 200th row) against the same archiver runs started from a shell script
+// the same way (every first layer at once, then every inner layer), as a ratio of medians (goal:
+// at most 1.2). A second script lists each archive before unpacking it, as the chains once did.
+// "--count N" takes N of each kind, "--rounds R" runs R alternating rounds (default 5).
 #include "app/globals.h"
 #include "app/startUp.h"
+#include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
+#include "manager/usbManagerWidget.h"
 #include "platform/tempTools.h"
+#include "workers/fileWorkerThread.h"
 
 #include "support/quorixArchiveFixture.h"
-#include "support/quorixChainDriver.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
-// One run of the chains over every archive; the milliseconds, -1 when a chain failed.
-qint64 runChains(const QString& temp, const QStringList& archives)
+// One manager over the stick until every archive has its row; the milliseconds, -1 on failure.
+qint64 listThroughManager(const QString& stick, int archives)
 {
-    archiveChains chains;
-    chains.setTempPath(temp);
-    quorixChainDriver driver(&chains);
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString& archive : archives) {
-        if (archive.endsWith(QLatin1String(".qcf")))
-            driver.startExport(archive);
-        else
-            driver.startPackage(archive);
-    }
-    if (!driver.waitForAll(600000))
-        return -1;
-    const qint64 elapsed = timer.elapsed();
-    int sound = 0;
-    for (const quorixChainDriver::outcome& o : std::as_const(driver.outcomes))
-        sound += o.sound && o.folderEmptied;
-    return sound == archives.size() ? elapsed : -1;
+    selectedUsbDrivePath = stick;
+    QElapsedTimer clock;
+    clock.start();
+    auto* manager = new usbManagerWidget(nullptr);
+    const auto* chains = manager->findChild<archiveChains*>(QStringLiteral("quorixChains"));
+    const auto rows = [manager] {
+        return manager->recordCount(usbManagerWidget::ConfigurationTab) +
+               manager->recordCount(usbManagerWidget::UpdateTab);
+    };
+    while ((rows() < archives || chains->count() > 0) && clock.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 elapsed = clock.elapsed();
+    const bool complete = rows() == archives;
+    delete manager;
+    waitForWorkers(60000);
+    return complete ? elapsed : -1;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     initTillvaneResources();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     currentLanguage = QStringLiteral("UK");
+    recordScreenSize();
     int count = 100;
-    if (argc == 3 && QByteArray(argv[1]) == "--count")
-        count = QByteArray(argv[2]).toInt();
+    int rounds = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (QByteArray(argv[i]) == "--count")
+            count = QByteArray(argv[i + 1]).toInt();
+        if (QByteArray(argv[i]) == "--rounds")
+            rounds = qMax(1, QByteArray(argv[i + 1]).toInt());
+    }
     if (quorixArchiveFixture::archiver().isEmpty()) {
         fprintf(stderr, "no 7-Zip archiver installed\n");
         return 1;
@@ -58,35 +73,33 @@ int main(int argc, char** argv)
 
     QTemporaryDir work;
     const QString stick = work.filePath(QStringLiteral("STICK/"));
-    const QString temp = work.filePath(QStringLiteral("TillvaneTemp/"));
+    tillvaneTempPath = work.filePath(QStringLiteral("TillvaneTemp/"));
     const QStringList archives = quorixArchiveFixture::fillStick(stick, count, count);
-    if (archives.size() != 2 * count || !tempTools::prepare(temp)) {
+    if (archives.size() != 2 * count || !tempTools::prepare(tillvaneTempPath)) {
         fprintf(stderr, "cannot lay out the stick or the temporary folder\n");
         return 1;
     }
-    const QString launcher = temp + tempTools::archiverName();
+    const QString launcher = tillvaneTempPath + tempTools::archiverName();
 
-    // Alternating rounds; the best of each, so that a burst of load elsewhere weighs less.
-    qint64 chains = -1, sameRuns = -1, unpackOnly = -1;
-    const auto best = [](qint64& kept, qint64 value) {
-        if (value >= 0 && (kept < 0 || value < kept))
-            kept = value;
-    };
-    for (int round = 0; round < 3; ++round) {
-        best(chains, runChains(temp, archives));
-        best(sameRuns, quorixArchiveFixture::runFromShell(launcher, temp, archives, true));
-        best(unpackOnly, quorixArchiveFixture::runFromShell(launcher, temp, archives, false));
+    // Alternating rounds, so that load elsewhere on the machine weighs on all alike.
+    QList<qint64> manager, unpackOnly, withListing;
+    for (int round = 0; round < rounds; ++round) {
+        manager << listThroughManager(stick, archives.size());
+        unpackOnly << quorixArchiveFixture::runFromShell(launcher, tillvaneTempPath, archives, false);
+        withListing << quorixArchiveFixture::runFromShell(launcher, tillvaneTempPath, archives, true);
     }
-    if (chains < 0 || sameRuns <= 0 || unpackOnly <= 0) {
-        fprintf(stderr, "a run failed (chains %lld, script %lld, %lld)\n", static_cast<long long>(chains),
-                static_cast<long long>(sameRuns), static_cast<long long>(unpackOnly));
+    if (*std::min_element(manager.cbegin(), manager.cend()) < 0 ||
+        *std::min_element(unpackOnly.cbegin(), unpackOnly.cend()) <= 0 ||
+        *std::min_element(withListing.cbegin(), withListing.cend()) <= 0) {
+        fprintf(stderr, "a run failed\n");
         return 1;
     }
-    printf("Quorix archives, %d exports + %d packages, best of 3\n", count, count);
-    printf("  archive chains (list, then unpack)  %7lld ms\n", static_cast<long long>(chains));
-    printf("  shell script, the same runs         %7lld ms   ratio %.2f (goal <= 1.2)\n",
-           static_cast<long long>(sameRuns), double(chains) / double(sameRuns));
-    printf("  shell script, unpacking runs only   %7lld ms   ratio %.2f\n",
-           static_cast<long long>(unpackOnly), double(chains) / double(unpackOnly));
+    const qint64 m = median(manager), u = median(unpackOnly), l = median(withListing);
+    printf("Quorix archives, %d exports + %d packages, medians of %d rounds\n", count, count, rounds);
+    printf("  listed through the manager           %7lld ms\n", static_cast<long long>(m));
+    printf("  shell script, the same unpacking runs %6lld ms   ratio %.2f (goal <= 1.2)\n",
+           static_cast<long long>(u), double(m) / double(u));
+    printf("  shell script, each listed first     %7lld ms   ratio %.2f\n", static_cast<long long>(l),
+           double(m) / double(l));
     return 0;
 }

@@ -58,9 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (quorixArchive::getQuorixConfigurationInfo(info, folder->path()))
         check(text.fileNames.size() <= text.checks.size());
 
-    const quorixArchive::statedContent content = quorixArchive::statedContentOf(bytes);
-    check(content.bytes >= 0 && content.entries >= 0);
-
     // The two halves as an archive's path and file name.
     const QString all = QString::fromUtf8(bytes);
     const QString archive = all.left(all.size() / 2);

@@ -232,14 +232,14 @@ QString quoted(const QString& text)
 
 QString runsOf(const QString& launcher, const QString& archive, const QString& folder, bool withListing)
 {
-    QString line(QLatin1Char('('));
-    if (withListing)
-        line += quoted(launcher) + QLatin1String(" l -slt -- ") + quoted(archive) +
-                QLatin1String(" >/dev/null; ");
-    line += quoted(launcher) + QLatin1String(" --max-file-bytes 1000000 e ") +
-            quoted(QLatin1String("-o") + folder) + QLatin1String(" -- ") + quoted(archive) +
-            QLatin1String(" >/dev/null) &\n");
-    return line;
+    const QString unpack = quoted(launcher) + QLatin1String(" --max-file-bytes 1000000 e ") +
+                           quoted(QLatin1String("-o") + folder) + QLatin1String(" -- ") + quoted(archive) +
+                           QLatin1String(" >/dev/null");
+    // Only a listing first needs a subshell of its own.
+    if (!withListing)
+        return unpack + QLatin1String(" &\n");
+    return QLatin1String("(") + quoted(launcher) + QLatin1String(" l -slt -- ") + quoted(archive) +
+           QLatin1String(" >/dev/null; ") + unpack + QLatin1String(") &\n");
 }
 } // namespace
 
@@ -259,8 +259,10 @@ qint64 runFromShell(const QString& launcher, const QString& tempPath, const QStr
     for (const QString& folder : inner)
         script += runsOf(launcher, folder, folder, withListing);
     script += QStringLiteral("wait\n");
+    script += QStringLiteral("rm -rf");
     for (const QString& folder : folders)
-        script += QStringLiteral("rm -rf ") + quoted(folder) + '\n';
+        script += QLatin1Char(' ') + quoted(folder);
+    script += QLatin1Char('\n');
     QElapsedTimer timer;
     timer.start();
     if (run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QString(), nullptr, 600000) != 0)

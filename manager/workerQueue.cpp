@@ -1,0 +1,38 @@
+#include "manager/workerQueue.h"
+
+workerQueue::workerQueue(int limit, QObject* parent) : QObject(parent), maxLive(qMax(1, limit)) {}
+
+bool workerQueue::enqueue(const QString& key, maker makeWorker)
+{
+    if (jobs.contains(key))
+        return false;
+    jobs.insert(key);
+    pending.emplace_back(key, std::move(makeWorker));
+    makeWorkers();
+    return true;
+}
+
+void workerQueue::makeWorkers()
+{
+    while (liveCount < maxLive && !pending.empty()) {
+        auto [key, makeWorker] = std::move(pending.front());
+        pending.pop_front();
+        QObject* worker = makeWorker();
+        if (!worker) {
+            ended(key);
+            continue;
+        }
+        ++liveCount;
+        connect(worker, &QObject::destroyed, this, [this, key] {
+            --liveCount;
+            ended(key);
+            makeWorkers();
+        });
+    }
+}
+
+void workerQueue::ended(const QString& key)
+{
+    jobs.remove(key);
+    Q_EMIT jobEnded(key);
+}

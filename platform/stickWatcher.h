@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMultiHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+
+class QSocketNotifier;
+
+// The manager's watcher over the stick's folders and files, with the calls and notices of
+// QFileSystemWatcher, on one inotify descriptor and by the names' bytes, so that a name that is
+// not UTF-8 is watched like any other. Only folders hold a kernel watch: a file is watched by its
+// name through the folder that holds it, so that any number of files costs one watch per folder
+// and no list is searched.
+//
+// directoryChanged(folder): an entry of a watched folder was made, removed, renamed or changed
+// its attributes; a write ended in a file of it that is not watched (a file copied in is whole
+// then); or the folder itself went. A watched folder that goes is watched again as soon as it is
+// made again (a folder above it must be watched), and its notice follows then.
+// fileChanged(file): a watched file was written, changed its attributes, was removed, renamed or
+// replaced. A file that goes, or whose folder goes, is no longer watched afterwards. The end of a
+// write in a file whose change was told is no notice of its folder.
+//
+// Notices that arrive together are told once each, the files' before the folders'.
+class stickWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit stickWatcher(const QStringList& paths, QObject* parent = nullptr);
+    ~stickWatcher() override;
+
+    // True when the path is watched afterwards; a path that does not exist, or is a symbolic
+    // link, is not.
+    bool addPath(const QString& path);
+    bool removePath(const QString& path);
+    // In the order the paths were added.
+    QStringList files() const;
+    QStringList directories() const;
+    int fileCount() const;
+
+Q_SIGNALS:
+    void directoryChanged(const QString& path);
+    void fileChanged(const QString& path);
+
+private:
+    struct folder
+    {
+        QStringList userPaths;                 // the paths under which it was added as a folder
+        QMultiHash<QByteArray, QString> files; // a watched file's name in the folder, and its path
+        QSet<QByteArray> toldChanged;          // watched files whose change was told
+    };
+    struct fileWatch
+    {
+        int wd;
+        QByteArray name;
+        quint64 order;
+        quint64 since; // the first event that can be the file's
+    };
+    struct event
+    {
+        int wd;
+        quint32 mask;
+        QByteArray name;
+        quint64 serial;
+    };
+    // What one read of the descriptor tells, each path once.
+    struct notices
+    {
+        QStringList files;
+        QStringList folders;
+        void file(const QString& path);
+        void folderOf(const folder& f);
+    };
+
+    int watchFolder(const QByteArray& path, bool followLink);
+    void dropFile(const QString& path);
+    void dropFolderIfUnused(int wd);
+    // Reads what the kernel holds; events keep their order by serial.
+    void drain();
+    void readEvents();
+    void handleEvent(const event& e, notices& told);
+    void folderGone(int wd, notices& told);
+    void overflowed(notices& told);
+    void watchLostFolders(notices& told);
+
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    std::deque<event> events;
+    quint64 nextSerial = 0;
+    bool readScheduled = false;
+    std::map<int, folder> folders; // by watch descriptor
+    QHash<QString, fileWatch> watchedFiles;
+    std::map<quint64, QString> fileOrder;
+    quint64 nextOrder = 0;
+    QHash<QString, int> watchedFolders;
+    QStringList folderOrder;
+    // Folders that were watched and went; watched again when they are back.
+    QStringList lostFolders;
+};
