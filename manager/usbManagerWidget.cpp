@@ -51,7 +51,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     : QWidget(parent), windowWidth(0), windowHeight(0), posY(0), posYAnimation(nullptr),
       configurationFileInfoList(configurationTab.records()), updateFileInfoList(updateTab.records()),
       qmfFileInfoList(qmfTab.records()), shpFileInfoList(shpTab.records()),
-      localizedSprayingFileInfoList(localizedSprayingTab.records()), dragSide(0),
+      localizedSprayingFileInfoList(localizedSprayingTab.records()), dragDirection(0),
       configurationListView(configurationTab.table()), updateListView(updateTab.table()),
       qmfListView(qmfTab.table()), shpListView(shpTab.table()),
       localizedSprayingListView(localizedSprayingTab.table()),

@@ -25,6 +25,7 @@ class QGraphicsBlurEffect;
 class QLabel;
 class QMimeData;
 class QPropertyAnimation;
+class QThread;
 class QTimer;
 class UsbStickWidget;
 class archiveChains;
@@ -122,6 +123,8 @@ Q_SIGNALS:
     void display_sendQmfButton();
     void hide_bothButtons();
     void forceHoverLeave(QObject* dialog);
+    // No copy, archive chain or Solvik add is left that reads or writes the stick.
+    void stickWritesFinished();
 
 public Q_SLOTS:
     void handleTabChanged(int index);
@@ -164,7 +167,47 @@ public Q_SLOTS:
     void displayDirectoryChange(const QString& path);
     void displayFileChange(const QString& path);
 
+    // The overlay protocol (usbManagerWidgetOverlay.cpp).
+    void applyBlur();
+    void handleDialogWillClose();
+
+    // Slots of adding files (usbManagerWidgetAdding.cpp).
+
+    // Slots of deletion (usbManagerWidgetDeletion.cpp).
+
+    // Slots of the update conflict (usbManagerWidgetConflict.cpp).
+
+    // Slots of the rename (usbManagerWidgetRename.cpp).
+
+    // Slots of eject and leave (usbManagerWidgetEject.cpp).
+
+    // Slots of the upload (usbManagerWidgetUpload.cpp).
+
+public:
+    // True while a copy, an archive chain or a Solvik add still reads or writes the stick.
+    bool stickWritesPending() const;
+
 private:
+    // Sets the dialog over the window and shows it; relayHover ties its end to forceHoverLeave.
+    void showOverlay(QWidget* dialog, const QRect& managerGeometry, bool relayHover = true);
+    // Starts the worker at once when the queue is empty, else when its turn comes.
+    void enqueueCopy(QThread* worker);
+    // A worker that writes the stick outside the queue (a Solvik add), counted until destroyed.
+    void trackStickWriter(QObject* worker);
+    void checkStickWritesFinished();
+
+    // Adding files (usbManagerWidgetAdding.cpp).
+
+    // Deletion (usbManagerWidgetDeletion.cpp).
+
+    // The update conflict (usbManagerWidgetConflict.cpp).
+
+    // The rename (usbManagerWidgetRename.cpp).
+
+    // Eject and leave (usbManagerWidgetEject.cpp).
+
+    // The upload (usbManagerWidgetUpload.cpp).
+
     void makeStickLayout();
     void createUsbFileView();
     void applyDropShadow(QWidget* widget);
@@ -221,7 +264,7 @@ private:
     QList<QFileInfo> licFileInfoList;
     const QList<QFileInfo>& shpFileInfoList;
     const QList<QFileInfo>& localizedSprayingFileInfoList;
-    int dragSide;
+    int dragDirection;
     customListView* const& configurationListView;
     customListView* const& updateListView;
     customListView* const& qmfListView;
@@ -269,6 +312,8 @@ private:
     QGraphicsBlurEffect* managerBlur;
     QList<fileAddedIndicator*> fileAddedIndicatorList;
     QList<QObject*> copyThreadList;
+    // Solvik adds that run beside the queue.
+    QList<QObject*> stickWriters;
     QObject* pendingQufThread;
     // Rows from the listing workers, taken a few milliseconds at a time.
     timeSlicedQueue* listingRows;

@@ -225,4 +225,5 @@ void usbManagerWidget::archiveChainEnded(const archiveChain& chain)
         copyThreadDestroyed(chain.queueEntry);
     }
     takerDone(quorixArchive::stickPathOf(chain.archivePath));
+    checkStickWritesFinished();
 }

@@ -1,0 +1,2 @@
+// The update-file conflict: replacing a Solvik update of the same name.
+#include "manager/usbManagerWidget.h"

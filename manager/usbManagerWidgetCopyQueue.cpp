@@ -1,0 +1,74 @@
+// The copy queue: the copy workers of packages and job collections run one at a time, in arrival
+// order, behind the stick card's spinner. Also what tells whether anything still writes the stick.
+#include "manager/usbManagerWidget.h"
+
+#include "drives/UsbStickWidget.h"
+#include "manager/archiveChains.h"
+#include "workers/handleCopyQmf_Thread.h"
+#include "workers/handleCopyQuf_Thread.h"
+
+#include <QDebug>
+
+#include <memory>
+
+namespace {
+void startCopyWorker(QObject* entry)
+{
+    if (entry->inherits("handleCopyQuf_Thread") || entry->inherits("handleCopyQmf_Thread"))
+        static_cast<QThread*>(entry)->start(QThread::InheritPriority);
+}
+} // namespace
+
+void usbManagerWidget::enqueueCopy(QThread* worker)
+{
+    // A package's entry leaves the queue when its unpacking chain ends; a package worker that
+    // ends without reporting a copy starts no chain, so its end is the entry's end.
+    if (auto* package = qobject_cast<handleCopyQuf_Thread*>(worker)) {
+        auto reported = std::make_shared<bool>(false);
+        connect(package, &handleCopyQuf_Thread::qufCopyDone, this, [reported] { *reported = true; });
+        connect(package, &QThread::finished, this, [this, package, reported] {
+            if (!*reported)
+                copyThreadDestroyed(package);
+        });
+    }
+    if (copyThreadList.isEmpty()) {
+        usbStickWidget->showWaitIndicator(true);
+        worker->start(QThread::InheritPriority);
+    }
+    copyThreadList.append(worker);
+    qDebug() << " copyThreadList : Thread added" << copyThreadList.size() << copyThreadList;
+}
+
+void usbManagerWidget::copyThreadDestroyed(QObject* thread)
+{
+    qDebug() << " \n usbManagerWidget::copyThreadDestroyed() | thread :" << thread;
+    const bool removed = copyThreadList.removeOne(thread);
+    if (copyThreadList.isEmpty()) {
+        usbStickWidget->showWaitIndicator(false);
+        checkStickWritesFinished();
+        return;
+    }
+    if (removed)
+        startCopyWorker(copyThreadList.first());
+}
+
+void usbManagerWidget::trackStickWriter(QObject* worker)
+{
+    stickWriters.append(worker);
+    connect(worker, &QObject::destroyed, this, [this, worker] {
+        stickWriters.removeOne(worker);
+        checkStickWritesFinished();
+    });
+}
+
+bool usbManagerWidget::stickWritesPending() const
+{
+    return !copyThreadList.isEmpty() || !stickWriters.isEmpty() ||
+           (quorixChains && quorixChains->count() > 0);
+}
+
+void usbManagerWidget::checkStickWritesFinished()
+{
+    if (!stickWritesPending())
+        Q_EMIT stickWritesFinished();
+}
