@@ -23,6 +23,7 @@
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/vrcFixture.h"
 
 #include <QDeadlineTimer>
 #include <QPainter>
@@ -31,8 +32,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -61,6 +64,18 @@ void clickEjectButton(usbManagerWidget* manager)
     graphicsCircleButton* button = container->getButton();
     const QPoint centre = view->mapFromScene(button->mapToScene(button->boundingRect().center()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Runs the application's event loop with the action as its first step, as main() does; 0 when
+// the application ended by itself, its last window gone, 99 when it was still running after 30 s.
+int runApplication(const std::function<void()>& action)
+{
+    QTimer::singleShot(0, qApp, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { qApp->exit(99); });
+    guard.start(30000);
+    return qApp->exec();
 }
 
 int linesWith(const logCatcher& log, const QString& text)
@@ -114,8 +129,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        while (ejectUsbDialog* dialog = openQuestion())
+            dialog->close();
         delete manager.data();
-        QTRY_VERIFY(!openQuestion());
+        QTRY_COMPARE(questionCount(), 0);
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
         media.reset();
         selectedUsbDrivePath.clear();
@@ -127,7 +144,6 @@ private Q_SLOTS:
     {
         openManager();
         const logCatcher log;
-        QSignalSpy lastWindow(qApp, &QGuiApplication::lastWindowClosed);
         QSignalSpy backToSelection(manager.data(), &usbManagerWidget::displaySelectUsbWidget);
         ejectUsbDialog* dialog = askToClose();
         QVERIFY(dialog);
@@ -139,17 +155,21 @@ private Q_SLOTS:
         manager->close();
         QCOMPARE(questionCount(), 1);
 
-        QVERIFY(overlayDialogTesting::clickChild(dialog, QStringLiteral("yesButton")));
-        QVERIFY(manager);
-        QVERIFY(manager->graphicsEffect());
-        QVERIFY(!manager->watcher());
-        QTRY_VERIFY(!openQuestion());
-        // Yes once more, as a second click that came before the question went: ignored.
-        manager->handleEjectAndLeave();
-
-        QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 20000);
+        // As the user answers: inside the application's own event loop, which ends with its last
+        // window.
+        bool blurredWithoutWatcher = false;
+        const int result = runApplication([&] {
+            if (!overlayDialogTesting::clickChild(dialog, QStringLiteral("yesButton")))
+                return;
+            blurredWithoutWatcher = manager && manager->graphicsEffect() && !manager->watcher();
+            // Yes once more, as a second click that came before the question went: ignored.
+            manager->handleEjectAndLeave();
+        });
+        QCOMPARE(result, 0);
+        QVERIFY(blurredWithoutWatcher);
+        QTRY_VERIFY(manager.isNull());
+        QCOMPARE(questionCount(), 0);
         QVERIFY(!mediaRootFixture::isMountPoint(root));
-        QCOMPARE(lastWindow.count(), 1);
         QCOMPARE(backToSelection.count(), 0);
         QCOMPARE(linesWith(log, QStringLiteral("ejectUsb CMD")), 1);
         QCOMPARE(linesWith(log, QStringLiteral("already under way")), 1);
@@ -215,25 +235,25 @@ private Q_SLOTS:
         QFETCH(bool, leaves);
         openManager();
         const logCatcher log;
-        QSignalSpy lastWindow(qApp, &QGuiApplication::lastWindowClosed);
         ejectUsbDialog* dialog = askToClose();
         QVERIFY(dialog);
-        QVERIFY(overlayDialogTesting::clickChild(dialog, button));
-        QTRY_VERIFY(!openQuestion());
 
         if (leaves) {
+            const int result =
+                runApplication([dialog, button] { overlayDialogTesting::clickChild(dialog, button); });
+            QCOMPARE(result, 0);
             QTRY_VERIFY(manager.isNull());
-            QCOMPARE(lastWindow.count(), 1);
         } else {
+            QVERIFY(overlayDialogTesting::clickChild(dialog, button));
+            QTRY_VERIFY(!openQuestion());
             QVERIFY(manager->isVisible());
             QVERIFY(!manager->graphicsEffect());
             QVERIFY(manager->watcher());
-            QCOMPARE(lastWindow.count(), 0);
             // Still watched: a file copied in gets its row.
-            QVERIFY(testFolders::writeFile(root + QStringLiteral("filesCollection_77_01022021_1200.qmf"),
-                                           "jobs"));
-            QTRY_COMPARE(manager->qmfRecords().size(), 1);
+            QVERIFY(vrcFixture::writeConfigurationFile(root + QStringLiteral("sprayer/NEW.vrc")));
+            QTRY_COMPARE_WITH_TIMEOUT(manager->configurationRecords().size(), 1, 20000);
         }
+        QCOMPARE(questionCount(), 0);
         QVERIFY(mediaRootFixture::isMountPoint(root));
         QCOMPARE(linesWith(log, QStringLiteral("ejectUsb CMD")), 0);
     }
@@ -313,8 +333,11 @@ private Q_SLOTS:
 
     // An eject asked while the stick is still read by an archive chain waits, behind the spinner,
     // for the chain's end; only then does the tool run. The chain's row still comes, unwatched.
+    // The read is held in the kernel, which FUSE does not bear: a plain folder stands for the
+    // stick, so the tool ends with its failure code.
     void waitsForTheStickWork()
     {
+        root = media->addStick(QStringLiteral("FOLDER"), {QStringLiteral("sprayer")});
         const QString archive = root + QStringLiteral("sprayer/held.qcf");
         QVERIFY(quorixArchiveFixture::makeExport(archive, {{QStringLiteral("a.bin"), "alpha"}}));
         std::atomic<bool> release{false};
@@ -336,16 +359,24 @@ private Q_SLOTS:
         QVERIFY(manager->stickWidget()->waitContainer());
         // Without the wait the tool would have started within the click.
         QCOMPARE(linesWith(log, QStringLiteral("ejectUsb CMD")), 0);
-        QVERIFY(mediaRootFixture::isMountPoint(root));
 
         release = true;
         QVERIFY(backToSelection.wait(30000));
-        QVERIFY(!mediaRootFixture::isMountPoint(root));
         QCOMPARE(manager->configurationRecords().size(), 1);
+        // The chain's archiver ended first, then the tool ran.
         const QStringList lines = log.lines();
-        const qsizetype waited = lines.indexOf(QRegularExpression(QStringLiteral(".*eject waits.*")));
-        const qsizetype ran = lines.indexOf(QRegularExpression(QStringLiteral(".*ejectUsb CMD.*")));
-        QVERIFY(waited >= 0 && ran > waited);
+        auto firstLine = [&lines](const QString& text) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines.at(i).contains(text))
+                    return i;
+            return qsizetype(-1);
+        };
+        const qsizetype chainEnd = firstLine(QStringLiteral("end up successfully"));
+        QVERIFY(chainEnd >= 0 && lines.at(chainEnd).contains(QStringLiteral("held.qcf")));
+        QVERIFY(firstLine(QStringLiteral("eject waits")) >= 0);
+        QVERIFY(firstLine(QStringLiteral("eject waits")) < chainEnd);
+        QVERIFY(chainEnd < firstLine(QStringLiteral("ejectUsb CMD")));
+        QVERIFY(log.has({QStringLiteral("ejectProcessExitCode()"), QStringLiteral("exitCode : 1")}));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/ftpFileTransfertDialog.h"
+#include "manager/customTabWidget.h"
 #include "manager/ftpUploadRules.h"
 #include "widgets/customListView.h"
 #include "widgets/customQGraphicsView.h"
