@@ -123,17 +123,18 @@ void usbManagerWidget::startEjectTool()
     // A child of the manager: a tool that never starts leaves nothing behind once the manager goes.
     auto* process = new customProcess(program, arguments, command, false, false, this);
     connect(process, &customProcess::processExitCode, this, &usbManagerWidget::ejectProcessExitCode);
-    connect(process, &customProcess::processErrorCode, this, [this, process](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        // No end will be reported: leave as after the tool's end rather than stay without a way out.
-        const QString tool = tillvaneTempPath + tempTools::ejectToolName();
-        const bool missing = nativeFileSystem::fileStatus(tool).kind == nativeFileSystem::EntryKind::Missing;
-        qDebug() << " \n usbManagerWidget::startEjectTool() | cannot start the eject tool" << tool
-                 << (missing ? "(missing)" : "(not runnable)") << ": the stick is left mounted";
-        process->deleteLater();
-        ejectProcessExitCode(-1);
-    });
+    connect(process, &customProcess::processErrorCode, this,
+            [this, process, program](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                // No end will be reported: leave as after the tool's end rather than stay without a way out.
+                const bool missing =
+                    nativeFileSystem::fileStatus(program).kind == nativeFileSystem::EntryKind::Missing;
+                qDebug() << " \n usbManagerWidget::startEjectTool() | cannot start the eject tool" << program
+                         << (missing ? "(missing)" : "(not runnable)") << ": the stick is left mounted";
+                process->deleteLater();
+                ejectProcessExitCode(-1);
+            });
 }
 
 void usbManagerWidget::ejectProcessExitCode(int exitCode)
