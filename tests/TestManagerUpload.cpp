@@ -1,8 +1,8 @@
 #include "manager/usbManagerWidget.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/ftpFileTransfertDialog.h"
 #include "manager/customTabWidget.h"
+#include "manager/ftpFileTransfertDialog.h"
 #include "manager/ftpUploadRules.h"
 #include "widgets/customListView.h"
 #include "widgets/customQGraphicsView.h"
