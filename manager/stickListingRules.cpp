@@ -97,6 +97,12 @@ bool jobCollectionRecord(const QString& path, const QString& sentText, const QSt
     return record.serialNumber != QLatin1String("NULL");
 }
 
+QStringList jobCollectionCells(const qmfFileInfoStruct& record)
+{
+    return {nativeFileSystem::displayName(record.serialNumber), longDateText(record.exportDate),
+            record.exportState};
+}
+
 QString buildTabCaption(const QString& caption, int count, const QString& noneOrOneTemplate,
                         const QString& moreThanOneTemplate)
 {

@@ -38,6 +38,8 @@ void getQmfInfoFromFileName(qmfFileInfoStruct& info);
 // sent collection; false when its name gives no serial number, so that it is not listed.
 bool jobCollectionRecord(const QString& path, const QString& sentText, const QString& notSentText,
                          qmfFileInfoStruct& record);
+// The cells of a job collection's row: serial number, collection date, export state.
+QStringList jobCollectionCells(const qmfFileInfoStruct& record);
 
 // "|" breaks the caption's line, then a line with the template for none or one file, or for more
 // than one, in which "#" becomes the count.

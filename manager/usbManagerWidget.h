@@ -180,8 +180,13 @@ public Q_SLOTS:
     // Slots of the rename (usbManagerWidgetRename.cpp).
 
     // Slots of eject and leave (usbManagerWidgetEject.cpp).
+    void handleEjectAndLeave();
+    void handleLeaveOnly();
+    void systemWatcherDestroyed();
+    void ejectProcessExitCode(int exitCode);
 
     // Slots of the upload (usbManagerWidgetUpload.cpp).
+    void handleQmfTransfertSucces(int successfullyTransferredQmfIndex);
 
 public:
     // True while a copy, an archive chain or a Solvik add still reads or writes the stick.
@@ -205,8 +210,20 @@ private:
     // The rename (usbManagerWidgetRename.cpp).
 
     // Eject and leave (usbManagerWidgetEject.cpp).
+protected:
+    // A close request asks whether to eject; the window closes only when the manager leaves.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void leaveManager();
+    // Runs the eject tool on the stick; its end, or its failure to start, ends the eject.
+    void startEjectTool();
+    // Set when the manager leaves: the close request that follows is granted.
+    bool leaving = false;
 
     // The upload (usbManagerWidgetUpload.cpp).
+    // The job collection that the open upload dialog sends; its row may have moved meanwhile.
+    QString qmfPathBeingSent;
 
     void makeStickLayout();
     void createUsbFileView();

@@ -172,8 +172,7 @@ void usbManagerWidget::addUpdateInfoLine(const updateFileInfoStruct& info, bool 
 
 void usbManagerWidget::addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew)
 {
-    qmfTab.append(info, {displayName(info.serialNumber), longDateText(info.exportDate), info.exportState},
-                  isNew);
+    qmfTab.append(info, jobCollectionCells(info), isNew);
 }
 
 void usbManagerWidget::addDoseModulationInfoLine(const QFileInfo& shpFile, bool isNew)

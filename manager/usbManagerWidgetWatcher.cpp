@@ -11,6 +11,7 @@
 #include "manager/stickListingRules.h"
 #include "manager/timeSlicedQueue.h"
 #include "manager/workerQueue.h"
+#include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
 #include "workers/handleVrcFile_Thread.h"
 
@@ -22,6 +23,9 @@ using folderCheck::noticeKind;
 void usbManagerWidget::addFileToSystemWatcher(const QString& path)
 {
     qDebug() << " \n usbManagerWidget::addFileToSystemWatcher() | path :" << path;
+    // Gone once an eject has begun: what still ends on the stick is no longer watched.
+    if (!systemWatcher)
+        return;
     systemWatcher->addPath(path);
     // The count only: the whole list on every call grows with the square of the files.
     qDebug() << " Files watched : " << systemWatcher->fileCount();
@@ -33,12 +37,16 @@ void usbManagerWidget::addFileToSystemWatcher(const QString& path)
 // unnoticed between the look and the row.
 bool usbManagerWidget::watchedWhileOnStick(const QString& archivePath)
 {
+    if (!systemWatcher)
+        return nativeFileSystem::fileStatus(archivePath).kind != nativeFileSystem::EntryKind::Missing;
     return systemWatcher->addPath(archivePath);
 }
 
 void usbManagerWidget::removeFileFromSystemWatcher(const QString& path)
 {
     qDebug() << " \n usbManagerWidget::removeFileFromSystemWatcher() | path :" << path;
+    if (!systemWatcher)
+        return;
     systemWatcher->removePath(path);
     qDebug() << " Files watched : " << systemWatcher->fileCount();
     freeSpaceRefresh->start();
@@ -57,6 +65,8 @@ void usbManagerWidget::displayDirectoryChange(const QString& path)
 // Each notice starts the 500 ms anew; every folder noticed meanwhile is checked when it ends.
 void usbManagerWidget::folderNeedsCheck(const QString& folder)
 {
+    if (!systemWatcher)
+        return;
     lastChangedDirectory = folder;
     if (!changedDirectories.contains(folder))
         changedDirectories << folder;

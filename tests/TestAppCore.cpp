@@ -67,8 +67,12 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             runCycle(core);
             cycleDone = !QTest::currentTestFailed();
-            if (QWidget* last = core.currentScreen())
+            if (QWidget* last = core.currentScreen()) {
                 last->close();
+                // The manager asks first whether to eject; No leaves without ejecting.
+                if (auto* manager = qobject_cast<usbManagerWidget*>(last))
+                    manager->handleLeaveOnly();
+            }
         });
         QTimer::singleShot(20000, qApp, [] { qApp->exit(99); });
         const int result = qApp->exec();
