@@ -352,12 +352,12 @@ private Q_SLOTS:
         QVERIFY(clickChild(dialog, QStringLiteral("deleteButton")));
         QTRY_VERIFY(!openOverlay<deleteFileDialog>());
         QVERIFY(!manager->graphicsEffect());
-        QVERIFY(log.has({"no longer stands for", asked.mid(root.size())}));
         for (const QString& path : stay)
             QVERIFY2(exists(path), qPrintable(path));
         for (const QString& file : files)
             QVERIFY2(exists(root + file) || root + file == removed, qPrintable(file));
         QCOMPARE(manager->recordCount(tab), 2);
+        QVERIFY(log.has({"no longer stands for", asked.mid(root.size())}));
     }
 
     // The stick went while the question was open (here its folder was moved away): nothing is

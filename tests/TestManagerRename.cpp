@@ -236,6 +236,7 @@ private Q_SLOTS:
         const overlayDialogTesting::languageScope scope(language);
         useStick(QStringLiteral("STICK"));
         openManager({"sprayer/field 3.vrc", "sprayer/north.vrc"});
+        manager->tabs()->setCurrentIndex(usbManagerWidget::ConfigurationTab);
         editConfigurationNameDialog* dialog = askToRename("sprayer/field 3.vrc");
         QVERIFY(dialog);
         answer(dialog, QStringLiteral("north"), true);
@@ -285,12 +286,12 @@ private Q_SLOTS:
         logCatcher log;
         answer(dialog, QStringLiteral("north"), false);
         QTRY_VERIFY(!openOverlay<editConfigurationNameDialog>());
-        QVERIFY(log.has({"no longer stands for", paths.at(askedRow)}));
         QVERIFY(!exists(root + "sprayer/north.vrc"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(exists(paths.at(i)), i != removedRow);
         for (const configurationFileInfoStruct& record : manager->configurationRecords())
             QVERIFY(paths.contains(record.configurationFilePath));
+        QVERIFY(log.has({"no longer stands for", paths.at(askedRow)}));
     }
 
     // The stick went while the dialog was open (its folder moved away): the rename fails and no
