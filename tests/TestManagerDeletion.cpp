@@ -13,6 +13,7 @@
 
 #include "support/logCatcher.h"
 #include "support/managerOverlayTesting.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
@@ -50,40 +51,40 @@ class TestManagerDeletion : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<usbManagerWidget> manager;
+    stickFixture* stick = nullptr;
+    usbManagerWidget* manager = nullptr;
 
     void useStick(const QString& name)
     {
-        root = media->addStick(name, {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        const QString unavailable = fixture->useStick(name);
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
+        stick = fixture->stick.get();
     }
 
     void addFiles(const QStringList& files)
     {
-        for (const QString& file : files)
-            QVERIFY2(addStickFile(*stick, file), qPrintable(file));
+        const QString failed = fixture->addFiles(files);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void openManager()
     {
-        manager = managerTesting::open(root);
-        QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
     }
 
     // Selects the file's row, releases the round button and waits for the question.
     deleteFileDialog* askToDelete(int tab, const QString& relative)
     {
         manager->tabs()->setCurrentIndex(tab);
-        const int row = rowOf(manager.get(), tab, root + relative);
+        const int row = rowOf(manager, tab, root + relative);
         if (row < 0)
             return nullptr;
         Q_EMIT manager->listView(tab)->selectionChange(row);
-        clickRoundButton(manager.get());
+        clickRoundButton(manager);
         deleteFileDialog* dialog = openOverlay<deleteFileDialog>();
         return dialog && waitForFade(dialog) ? dialog : nullptr;
     }
@@ -91,17 +92,16 @@ private:
 private Q_SLOTS:
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
+        fixture = std::make_unique<managerStickFixture>();
         useStick(QStringLiteral("STICK"));
     }
 
     void cleanup()
     {
-        manager.reset();
-        QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        manager = nullptr;
+        stick = nullptr;
+        fixture.reset();
+        QCOMPARE(fileWorkerThread::liveCount(), 0);
     }
 
     // The frame over the real manager: the panel and buttons where they belong on 880 x 650, the
@@ -127,14 +127,14 @@ private Q_SLOTS:
         QVERIFY(!manager->graphicsEffect());
 
         Q_EMIT manager->listView(0)->selectionChange(0);
-        QSignalSpy hoverLeave(manager.get(), &usbManagerWidget::forceHoverLeave);
+        QSignalSpy hoverLeave(manager, &usbManagerWidget::forceHoverLeave);
         QWidget* dialog = nullptr;
         if (kind == QLatin1String("delete")) {
-            clickRoundButton(manager.get());
+            clickRoundButton(manager);
             dialog = openOverlay<deleteFileDialog>();
         } else {
             QTRY_COMPARE(manager->renameSendButtons()->getButton1()->pos().y(), 40.0);
-            clickRenameButton(manager.get());
+            clickRenameButton(manager);
             dialog = openOverlay<editConfigurationNameDialog>();
         }
         QVERIFY(dialog);
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QTRY_COMPARE(manager->recordCount(tab), rows - 1);
         QCOMPARE(notices.first().first().toString(), root + target);
         QCOMPARE(manager->listView(tab)->lineCount(), rows - 1);
-        QCOMPARE(rowOf(manager.get(), tab, root + target), -1);
+        QCOMPARE(rowOf(manager, tab, root + target), -1);
         QVERIFY(!manager->watcher()->files().contains(root + target));
         QCOMPARE(manager->selectedIndex(tab), -1);
     }
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(overlayDialogTesting::sceneLabel(dialog, QStringLiteral("titleLabel"))->text(), title);
         QImage picture;
-        QVERIFY(composeLook(manager.get(), dialog, "manager-delete-" + language, &picture));
+        QVERIFY(composeLook(manager, dialog, "manager-delete-" + language, &picture));
         const QColor beneath = manager->grab().toImage().pixelColor(20, 300);
         QVERIFY(picture.pixelColor(20, 300).lightness() < beneath.lightness() / 2 + 1);
         QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(440, 180), QColor(240, 240, 240)));
@@ -369,7 +369,7 @@ private Q_SLOTS:
         deleteFileDialog* dialog =
             askToDelete(usbManagerWidget::QmfTab, "filesCollection_1_01012020_0101.qmf");
         QVERIFY(dialog);
-        const QString away = media->path() + "/away";
+        const QString away = fixture->media->path() + "/away";
         QVERIFY(nativeFileSystem::renameFile(root, away));
         logCatcher log;
         QVERIFY(clickChild(dialog, QStringLiteral("deleteButton")));

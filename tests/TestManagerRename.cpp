@@ -12,6 +12,7 @@
 
 #include "support/logCatcher.h"
 #include "support/managerOverlayTesting.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
@@ -43,34 +44,24 @@ class TestManagerRename : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<usbManagerWidget> manager;
+    usbManagerWidget* manager = nullptr;
 
-    void useStick(const QString& name)
+    // Why the stick cannot be made (a FAT one where none mounts), or empty.
+    QString useStick(const QString& name)
     {
-        if (name == QLatin1String("FAT")) {
-            const QString unavailable = mediaRootFixture::fatStickUnavailable();
-            if (!unavailable.isEmpty())
-                QSKIP(qPrintable(unavailable));
-            root = media->mountFatStick(QStringLiteral("CFG"), QStringLiteral("CFG"));
-            if (root.isEmpty())
-                QSKIP("fusefat cannot mount here");
-        } else {
-            root = media->addStick(name, {QStringLiteral("sprayer/version")});
-        }
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        const QString unavailable = fixture->useStick(name);
+        root = fixture->root;
+        return unavailable;
     }
 
     void openManager(const QStringList& files)
     {
-        for (const QString& file : files)
-            QVERIFY2(addStickFile(*stick, file), qPrintable(file));
-        manager = managerTesting::open(root);
-        QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        const QString failed = fixture->addFiles(files);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
         // New rows on the configuration tab would get their dot.
         manager->tabs()->setCurrentIndex(usbManagerWidget::QmfTab);
     }
@@ -78,14 +69,14 @@ private:
     // Selects the configuration's row and opens the dialog with the rename button.
     editConfigurationNameDialog* askToRename(const QString& relative)
     {
-        const int row = rowOf(manager.get(), usbManagerWidget::ConfigurationTab, root + relative);
+        const int row = rowOf(manager, usbManagerWidget::ConfigurationTab, root + relative);
         if (row < 0)
             return nullptr;
         Q_EMIT manager->listView(0)->selectionChange(row);
         graphicsCircleButton* button = manager->renameSendButtons()->getButton1();
         if (!QTest::qWaitFor([button] { return button->pos().y() == 40.0; }))
             return nullptr;
-        clickRenameButton(manager.get());
+        clickRenameButton(manager);
         auto* dialog = openOverlay<editConfigurationNameDialog>();
         return dialog && waitForFade(dialog) ? dialog : nullptr;
     }
@@ -110,15 +101,13 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { media = std::make_unique<mediaRootFixture>(); }
+    void init() { fixture = std::make_unique<managerStickFixture>(); }
 
     void cleanup()
     {
-        manager.reset();
-        QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        manager = nullptr;
+        fixture.reset();
+        QCOMPARE(fileWorkerThread::liveCount(), 0);
     }
 
     void renames_data()
@@ -175,10 +164,11 @@ private Q_SLOTS:
         QFETCH(QString, renamed);
         if (file.endsWith(".qcf") && quorixArchiveFixture::archiver().isEmpty())
             QSKIP("no 7-Zip archiver installed");
-        useStick(stickName);
+        if (const QString unavailable = useStick(stickName); !unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
         openManager({file, QStringLiteral("sprayer/CONF_B.vrc")});
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
-        const int row = rowOf(manager.get(), usbManagerWidget::ConfigurationTab, root + file);
+        const int row = rowOf(manager, usbManagerWidget::ConfigurationTab, root + file);
         const QStringList cellsBefore = manager->listView(0)->getAllLineTexts().at(row);
 
         editConfigurationNameDialog* dialog = askToRename(file);
@@ -215,7 +205,7 @@ private Q_SLOTS:
         // goes, none is marked new.
         QTRY_VERIFY(!folderNotices.isEmpty());
         QVERIFY(log.has({"Do not do anything ... file just renamed !"}));
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
         QCOMPARE(managerTesting::newRowNames(manager->listView(0)), QStringList());
         QVERIFY(!manager->tabIndicator(usbManagerWidget::ConfigurationTab));
@@ -234,7 +224,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const overlayDialogTesting::languageScope scope(language);
-        useStick(QStringLiteral("STICK"));
+        QVERIFY(useStick(QStringLiteral("STICK")).isEmpty());
         openManager({"sprayer/field 3.vrc", "sprayer/north.vrc"});
         manager->tabs()->setCurrentIndex(usbManagerWidget::ConfigurationTab);
         editConfigurationNameDialog* dialog = askToRename("sprayer/field 3.vrc");
@@ -244,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(refusal);
         QVERIFY(refusal->fontMetrics().horizontalAdvance(refusal->text()) <= refusal->width());
         QImage picture;
-        QVERIFY(composeLook(manager.get(), dialog, "manager-rename-refused-" + language, &picture));
+        QVERIFY(composeLook(manager, dialog, "manager-rename-refused-" + language, &picture));
         // The refusal is drawn in red below the editor.
         const QPoint centre = dialog->rect().center();
         bool red = false;
@@ -272,7 +262,7 @@ private Q_SLOTS:
     {
         QFETCH(int, askedRow);
         QFETCH(int, removedRow);
-        useStick(QStringLiteral("STICK"));
+        QVERIFY(useStick(QStringLiteral("STICK")).isEmpty());
         openManager({"sprayer/A.vrc", "sprayer/B.vrc", "sprayer/C.vrc"});
         QStringList paths;
         for (const configurationFileInfoStruct& record : manager->configurationRecords())
@@ -298,11 +288,11 @@ private Q_SLOTS:
     // row takes the new name.
     void stickGone()
     {
-        useStick(QStringLiteral("STICK"));
+        QVERIFY(useStick(QStringLiteral("STICK")).isEmpty());
         openManager({"sprayer/A.vrc"});
         editConfigurationNameDialog* dialog = askToRename("sprayer/A.vrc");
         QVERIFY(dialog);
-        const QString away = media->path() + "/away";
+        const QString away = fixture->media->path() + "/away";
         QVERIFY(nativeFileSystem::renameFile(root, away));
         logCatcher log;
         answer(dialog, QStringLiteral("north"), true);
