@@ -3,7 +3,6 @@
 #include "manager/usbManagerWidget.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/configurationNameRule.h"
 #include "manager/editConfigurationNameDialog.h"
 #include "manager/stickListingRules.h"
 #include "platform/nativeFileSystem.h"
