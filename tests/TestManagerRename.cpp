@@ -284,6 +284,26 @@ private Q_SLOTS:
         QVERIFY(log.has({"no longer stands for", paths.at(askedRow)}));
     }
 
+    // The configuration folder became a link while the dialog was open: nothing is renamed
+    // through it.
+    void linkedFolderIsNotRenamedThrough()
+    {
+        QVERIFY(useStick(QStringLiteral("STICK")).isEmpty());
+        openManager({"sprayer/A.vrc"});
+        editConfigurationNameDialog* dialog = askToRename("sprayer/A.vrc");
+        QVERIFY(dialog);
+        stickFixture elsewhere;
+        QVERIFY(elsewhere.addFile(QStringLiteral("sprayer/A.vrc"), "x"));
+        QVERIFY(nativeFileSystem::renameFile(root + "sprayer", root + "sprayer.old"));
+        QVERIFY(
+            fixture->stick->addLink(QStringLiteral("sprayer"), elsewhere.path(QStringLiteral("sprayer"))));
+        answer(dialog, QStringLiteral("north"), false);
+        QTRY_VERIFY(!openOverlay<editConfigurationNameDialog>());
+        QVERIFY(exists(elsewhere.path(QStringLiteral("sprayer/A.vrc"))));
+        QVERIFY(!exists(elsewhere.path(QStringLiteral("sprayer/north.vrc"))));
+        QVERIFY(exists(root + "sprayer.old/A.vrc"));
+    }
+
     // The stick went while the dialog was open (its folder moved away): the rename fails and no
     // row takes the new name.
     void stickGone()
