@@ -32,6 +32,7 @@ class archiveChains;
 struct archiveChain;
 class customListView;
 class customTabWidget;
+class deleteFileDialog;
 class doubleCircleButtonsContainer;
 class ejectUsbDialog;
 class fileAddedIndicator;
@@ -174,10 +175,20 @@ public Q_SLOTS:
     // Slots of adding files (usbManagerWidgetAdding.cpp).
 
     // Slots of deletion (usbManagerWidgetDeletion.cpp).
+    void deleteConfigurationFile(int configurationFileIndexToDelete);
+    void deleteUpdateFile(int updateFileIndexToDelete);
+    void deleteQmfFile(int qmfFileIndexToDelete);
+    void deleteShpFile(int shpFileIndexToDelete, bool isModulationFile);
+    void handleDeleteUpdateFile(int updateFileIndexToDelete);
+    void handleDeleteConfigurationFile(int configurationFileIndexToDelete);
+    void handleDeleteQmfFile(int qmfFileIndexToDelete);
+    void handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation);
 
     // Slots of the update conflict (usbManagerWidgetConflict.cpp).
 
     // Slots of the rename (usbManagerWidgetRename.cpp).
+    void handleEditConfigurationName(int renamedConfigurationIndex, const QString& originalFilePath,
+                                     const configurationFileInfoStruct& renamedConfigurationStruct);
 
     // Slots of eject and leave (usbManagerWidgetEject.cpp).
     void handleEjectAndLeave();
@@ -204,6 +215,14 @@ private:
     // Adding files (usbManagerWidgetAdding.cpp).
 
     // Deletion (usbManagerWidgetDeletion.cpp).
+    // Blurs the window under the dialog, shows it and remembers the file it asks about.
+    void openDeleteDialog(deleteFileDialog* dialog, const QString& path);
+    // The path of the row's record when the row still stands for the file the dialog asked
+    // about, else empty: the watcher may have changed the list while the dialog was open.
+    template <typename Record>
+    QString deletionTarget(const QList<Record>& records, int index, const char* handler);
+    // The stick path of the file the open delete dialog asks about.
+    QString deletionTargetPath;
 
     // The update conflict (usbManagerWidgetConflict.cpp).
 

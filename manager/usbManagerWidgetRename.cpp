@@ -1,4 +1,72 @@
-// Renaming the selected configuration.
+// Renaming the selected configuration: the dialog checks the name, the manager renames the file
+// and moves the row and the watch to the new path.
 #include "manager/usbManagerWidget.h"
 
-void usbManagerWidget::editConfigurationName() {}
+#include "drives/usbDriveInfoStruct.h"
+#include "manager/editConfigurationNameDialog.h"
+#include "manager/stickListingRules.h"
+#include "platform/nativeFileSystem.h"
+#include "widgets/configurationLineItem.h"
+#include "widgets/customListView.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+void usbManagerWidget::editConfigurationName()
+{
+    qDebug() << " \n usbManagerWidget::editConfigurationName()";
+    const int index = selectedConfigurationIndex;
+    if (index < 0 || index >= configurationFileInfoList.size())
+        return;
+    const QRect managerGeometry = geometry();
+    applyBlur();
+    auto* dialog =
+        new editConfigurationNameDialog(configurationFileInfoList.at(index), index, managerGeometry);
+    connect(dialog, &editConfigurationNameDialog::configurationRenamed, this,
+            &usbManagerWidget::handleEditConfigurationName);
+    connect(dialog, &editConfigurationNameDialog::willCloseDialog, this,
+            &usbManagerWidget::handleDialogWillClose);
+    showOverlay(dialog, managerGeometry);
+}
+
+void usbManagerWidget::handleEditConfigurationName(
+    int renamedConfigurationIndex, const QString& originalFilePath,
+    const configurationFileInfoStruct& renamedConfigurationStruct)
+{
+    const QString newPath = renamedConfigurationStruct.configurationFilePath;
+    qDebug() << " \n usbManagerWidget::handleEditConfigurationName() | index :" << renamedConfigurationIndex
+             << "| new path :" << newPath;
+    // The watcher may have changed the list while the dialog was open: only the row that still
+    // stands for the file asked about is renamed.
+    const int index = renamedConfigurationIndex;
+    if (index < 0 || index >= configurationFileInfoList.size() ||
+        !stickListingRules::sameStickPath(configurationFileInfoList.at(index).configurationFilePath,
+                                          originalFilePath)) {
+        qDebug() << " row" << index << "no longer stands for" << originalFilePath << ": nothing renamed";
+        return;
+    }
+    // The new name stays beside the old one, in a folder that is no link.
+    const QString folder = QFileInfo(originalFilePath).path();
+    if (QFileInfo(newPath).path() != folder ||
+        !nativeFileSystem::isLinkFreeBelow(selectedUsbDrivePath, folder)) {
+        qDebug() << " the new path leaves the configuration's folder : nothing renamed";
+        return;
+    }
+
+    removeFileFromSystemWatcher(originalFilePath);
+    // Set before the rename: its folder notice may be read as soon as the rename is done.
+    markJustRenamed();
+    if (!nativeFileSystem::renameFile(originalFilePath, newPath)) {
+        qDebug() << " the rename failed, the old name stays :" << originalFilePath;
+        justRenamed = false;
+        addFileToSystemWatcher(originalFilePath);
+        return;
+    }
+
+    configurationFileInfoStruct record = configurationFileInfoList.at(index);
+    record.configurationFilePath = newPath;
+    QStringList cells = configurationListView->lineItem(index)->getTexts();
+    cells[1] = nativeFileSystem::displayName(QFileInfo(newPath).fileName());
+    configurationTab.replaceAt(index, record, cells);
+    addFileToSystemWatcher(newPath);
+}

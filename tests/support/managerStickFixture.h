@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class mediaRootFixture;
+class stickFixture;
+class usbManagerWidget;
+
+// A stick in a media root of its own and the manager over it, as the tests of the manager's
+// dialogs use them. Closing it closes the manager and waits for its workers before the stick goes.
+class managerStickFixture
+{
+public:
+    managerStickFixture();
+    ~managerStickFixture();
+    managerStickFixture(const managerStickFixture&) = delete;
+    managerStickFixture& operator=(const managerStickFixture&) = delete;
+
+    // Makes the stick of that name with "sprayer/version" and "shape/"; "FAT" mounts a FAT image
+    // instead. Returns why it cannot, or empty.
+    QString useStick(const QString& name);
+    // Lays out the files (managerOverlayTesting::addStickFile); the first that fails, or empty.
+    QString addFiles(const QStringList& files);
+    // Opens the manager, shown, and waits until its listing is done; false when it is not.
+    bool openManager();
+
+    std::unique_ptr<mediaRootFixture> media;
+    QString root;
+    std::unique_ptr<stickFixture> stick;
+    std::unique_ptr<usbManagerWidget> manager;
+};
