@@ -230,10 +230,18 @@ void ftpWorker::abort()
     QMutexLocker lock(&mutex);
     aborted = true;
     resetSockets();
-    // libcurl still owns the descriptors; with reading shut, a wait for a reply (the QUIT's at
-    // clean-up) ends at once, and the wake-up ends every other wait.
-    for (const int fd : std::as_const(sockets))
+    // libcurl still owns the descriptors. With reading shut, its waits on them end at once; then
+    // each descriptor is swapped for an unconnected socket, so that the connections close with a
+    // reset now and nothing libcurl still writes (the QUIT of its clean-up) ever leaves: a server
+    // with an upload under way would wait for its end before it took the QUIT.
+    for (const int fd : std::as_const(sockets)) {
         ::shutdown(fd, SHUT_RD);
+        const int standIn = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (standIn >= 0) {
+            ::dup2(standIn, fd);
+            ::close(standIn);
+        }
+    }
     if (multi)
         curl_multi_wakeup(multi);
     wake.wakeAll();

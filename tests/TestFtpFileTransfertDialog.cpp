@@ -508,8 +508,11 @@ private Q_SLOTS:
             QVERIFY(server.waitForEvent(QStringLiteral("DISCONNECTED"), 5000));
         }
         if (phase == QLatin1String("companion")) {
-            QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE"), 5000));
+            QVERIFY2(server.waitForEvent(QStringLiteral("INCOMPLETE"), 5000),
+                     qPrintable(server.events().join(QLatin1String(" / "))));
             QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 1);
+            // Cut, not closed: a server would hold a QUIT until the stalled upload ended.
+            QCOMPARE(server.countEvents(QStringLiteral("CMD QUIT")), 0);
             QCOMPARE(nativeFileSystem::fileStatus(tillvaneTempPath + hashName).kind,
                      nativeFileSystem::EntryKind::Missing);
         }
