@@ -1,5 +1,7 @@
 #include "manager/archiveChains.h"
 
+#include "manager/roomGuard.h"
+
 #include "app/QCustomDir.h"
 #include "app/customProcess.h"
 #include "app/globals.h"
@@ -22,10 +24,12 @@ namespace {
 constexpr qint64 minimumRoom = 64 * 1024;
 } // namespace
 
-archiveChains::archiveChains(QObject* parent) : QObject(parent), roomCheck(new QTimer(this))
+archiveChains::archiveChains(QObject* parent)
+    : QObject(parent), roomCheck(new QTimer(this)), guard(new roomGuard(this))
 {
     roomCheck->setInterval(roomCheckMs);
     connect(roomCheck, &QTimer::timeout, this, &archiveChains::checkRoom);
+    connect(guard, &roomGuard::frozen, this, &archiveChains::checkRoom);
 }
 
 archiveChains::~archiveChains()
@@ -213,6 +217,12 @@ void archiveChains::beginStep(running& r)
         launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, room),
         r.chain.command, true, false);
     r.process = runner->findChild<QProcess*>();
+    if (r.process && r.process->processId() > 0) {
+        const qint64 pid = r.process->processId();
+        guard->setLine(tempPath(), lineBytes());
+        guard->addProcess(pid);
+        connect(r.process, &QProcess::finished, guard, [this, pid] { guard->removeProcess(pid); });
+    }
     connect(runner, &customProcess::processExitCodeAndCMD, this, [this, id, serial, runner](int exitCode) {
         const QProcess* process = runner->findChild<QProcess*>();
         const auto found = chains.find(id);
@@ -300,6 +310,14 @@ qint64 archiveChains::roomBytes() const
     return freeBytes - 2 * reserveOf(totalBytes);
 }
 
+qint64 archiveChains::lineBytes() const
+{
+    struct statvfs fs;
+    if (statvfs(nativeFileSystem::encodeName(tempPath()).constData(), &fs) != 0)
+        return 0;
+    return 2 * reserveOf(qint64(fs.f_blocks) * qint64(fs.f_frsize));
+}
+
 namespace {
 qint64 bytesIn(const QString& folder)
 {
@@ -325,10 +343,14 @@ void archiveChains::checkRoom()
     }
     if (steps.isEmpty()) {
         roomCheck->stop();
+        guard->thaw();
         return;
     }
-    if (roomBytes() >= 0)
+    // The others stay frozen until the stopped chain's folder has gone and the room is back.
+    if (roomBytes() >= 0) {
+        guard->thaw();
         return;
+    }
     running* largest = nullptr;
     qint64 largestBytes = -1;
     for (running* r : std::as_const(steps)) {

@@ -12,6 +12,7 @@
 #include <map>
 
 class customProcess;
+class roomGuard;
 
 // The Quorix unpacking chains that are running. Each chain gets an extraction folder of its own
 // inside the temporary folder (the archive's name when free, else a numbered one), so that no two
@@ -112,6 +113,8 @@ private:
             [receiver, slot](int exitCode, const QString& command) { (receiver->*slot)(exitCode, command); };
     }
 
+    // The free bytes below which archivers are frozen and stopped: twice the reserve.
+    qint64 lineBytes() const;
     QString allocateFolder(const QString& archivePath, quorixArchive::ArchiveKind kind) const;
     void beginStep(running& r);
     void dropSourceLink(running& r);
@@ -127,4 +130,6 @@ private:
     QHash<QString, int> byCommand;
     int lastId = 0;
     QTimer* roomCheck;
+    // Freezes the archivers at once when the volume falls below the line, whatever the GUI does.
+    roomGuard* guard;
 };
