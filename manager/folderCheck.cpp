@@ -53,18 +53,23 @@ QList<noticeKind> kindsOfNotice(const QString& pathOnStick)
     const auto holds = [&pathOnStick](const char* text) {
         return pathOnStick.contains(QLatin1String(text), Qt::CaseSensitive);
     };
+    // The listings take extensions in any case, so a notice must too, or a gone "X.SHP" keeps
+    // its row; the folders are the layout's own names.
+    const auto holdsExtension = [&pathOnStick](const char* text) {
+        return pathOnStick.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
     QList<noticeKind> kinds;
-    if (holds(".vrc"))
+    if (holdsExtension(".vrc"))
         kinds << (holds("sprayer/version") ? noticeKind::Update : noticeKind::Configuration);
-    else if (holds(".qcf"))
+    else if (holdsExtension(".qcf"))
         kinds << noticeKind::Configuration;
-    else if (holds(".quf"))
+    else if (holdsExtension(".quf"))
         kinds << noticeKind::Update;
-    else if (holds(".qmf"))
+    else if (holdsExtension(".qmf"))
         kinds << noticeKind::JobCollection;
-    else if (holds(".LIC"))
+    else if (holdsExtension(".LIC"))
         kinds << noticeKind::Licence;
-    if (holds(".shp"))
+    if (holdsExtension(".shp"))
         kinds << (holds("shape/") ? noticeKind::DoseModulation : noticeKind::LocalizedSpraying);
     return kinds;
 }

@@ -52,7 +52,13 @@ private Q_SLOTS:
         QTest::newRow("job collection")
             << "filesCollection_1_01012020_0101.qmf" << QList<noticeKind>{noticeKind::JobCollection};
         QTest::newRow("licence") << "A.LIC" << QList<noticeKind>{noticeKind::Licence};
-        QTest::newRow("licence in capitals only") << "a.lic" << QList<noticeKind>{};
+        // Listed in any case, so noticed in any case.
+        QTest::newRow("licence in small letters") << "a.lic" << QList<noticeKind>{noticeKind::Licence};
+        QTest::newRow("set in capitals") << "shape/F.SHP" << QList<noticeKind>{noticeKind::DoseModulation};
+        QTest::newRow("job collection in capitals")
+            << "filesCollection_1_01012020_0101.QMF" << QList<noticeKind>{noticeKind::JobCollection};
+        QTest::newRow("layout folders keep their case")
+            << "Sprayer/Version/U.VRC" << QList<noticeKind>{noticeKind::Configuration};
         QTest::newRow("the first kind wins") << "x.vrc.qmf" << QList<noticeKind>{noticeKind::Configuration};
         QTest::newRow("variable rate set") << "shape/F.shp" << QList<noticeKind>{noticeKind::DoseModulation};
         QTest::newRow("localized spraying set")

@@ -235,8 +235,6 @@ private Q_SLOTS:
         for (const QString& file : files)
             QVERIFY2(exists(root + file) != gone.contains(file), qPrintable(file));
         // The row waits for the watcher.
-        QEXPECT_FAIL("set in capitals: only its own file",
-                     "the watcher reads the kind of a notice with case and leaves a \".SHP\" row", Abort);
         QTRY_COMPARE(manager->recordCount(tab), rows - 1);
         QCOMPARE(notices.first().first().toString(), root + target);
         QCOMPARE(manager->listView(tab)->lineCount(), rows - 1);
