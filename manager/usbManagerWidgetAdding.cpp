@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr int maxDroppedUrls = 32;
 
@@ -48,6 +50,13 @@ QString localPathOf(const QUrl& url)
         return url.toLocalFile();
     return nativeFileSystem::decodeName(
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+// Through a link, as the copies read it.
+bool isRegularFile(const QString& path)
+{
+    struct stat status;
+    return ::stat(nativeFileSystem::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // The path with its file name changed; the folder stays as it is, whatever it holds.
@@ -174,6 +183,11 @@ void usbManagerWidget::addSelectedFiles(const QStringList& fileAbsolutePath_List
 {
     qDebug() << " \n usbManagerWidget::addSelectedFiles() | files :" << fileAbsolutePath_List;
     for (const QString& path : fileAbsolutePath_List) {
+        // A folder, a FIFO, a device or a dangling link: nothing to add, and nothing to ask.
+        if (!isRegularFile(path)) {
+            qDebug() << " not a file, not added :" << path;
+            continue;
+        }
         const QFileInfo chosen(path);
         if (path.contains(QLatin1String(".vrc"))) {
             auto* worker = new handleVrcFile_Thread(handleVrcFile_Thread::Mode_Add, path);
