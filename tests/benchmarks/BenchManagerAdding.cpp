@@ -14,6 +14,7 @@
 #include "platform/tempFolder.h"
 
 #include "support/quorixArchiveFixture.h"
+#include "support/stallMeter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,36 +53,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// The longest gap between the ticks of a 2 ms timer on this thread while it runs.
-class stallMeter
-{
-public:
-    stallMeter()
-    {
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(2);
-        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] {
-            longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-    }
-    void start()
-    {
-        sinceTick.start();
-        ticker.start();
-    }
-    double stop()
-    {
-        ticker.stop();
-        return longestNs / 1e6;
-    }
-
-private:
-    QTimer ticker;
-    QElapsedTimer sinceTick;
-    qint64 longestNs = 0;
-};
 
 bool runTool(const QString& program, const QStringList& arguments)
 {
