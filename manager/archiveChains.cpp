@@ -13,16 +13,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using nativeFileSystem::withSlash;
+
 using quorixArchive::ArchiveKind;
 
 namespace {
 // A step starts only with at least this much room above the line (twice the reserve).
 constexpr qint64 minimumRoom = 64 * 1024;
-
-QString withSlash(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
 } // namespace
 
 archiveChains::archiveChains(QObject* parent) : QObject(parent), roomCheck(new QTimer(this))

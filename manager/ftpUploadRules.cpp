@@ -80,10 +80,7 @@ QString writeHashFile(const QString& qmfFilePath, const QString& folder, const Q
                  << qmfFilePath;
         return QString();
     }
-    QString path = folder;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    path += hashFileName(qmfFilePath);
+    const QString path = nativeFileSystem::joined(folder, hashFileName(qmfFilePath));
     QFile file;
     const bool written = nativeFileSystem::openFile(file, path, QIODevice::WriteOnly) &&
                          file.write(content) == content.size() && file.flush();

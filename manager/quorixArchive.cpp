@@ -177,8 +177,7 @@ QDateTime exportDateOf(const qcfInfoText& text)
 bool getQuorixConfigurationInfo(configurationFileInfoStruct& info, const QString& currentPath)
 {
     qDebug() << " \n usbManagerWidget::getQuorixConfigurationInfo() | currentPath :" << currentPath;
-    const QString folder =
-        currentPath.endsWith(QLatin1Char('/')) ? currentPath : currentPath + QLatin1Char('/');
+    const QString folder = nativeFileSystem::withSlash(currentPath);
 
     QString infoPath;
     for (const nativeFileSystem::entry& e :
@@ -246,7 +245,7 @@ QString generateCRC(const QString& filePath)
 
 QString fingerprintInFolder(const QString& folder, const QString& name)
 {
-    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString base = nativeFileSystem::withSlash(folder);
     const QString path = base + name;
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
         name.split(QLatin1Char('/')).contains(QLatin1String("..")) ||

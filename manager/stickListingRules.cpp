@@ -4,17 +4,12 @@
 
 #include <QLocale>
 
+using nativeFileSystem::joined;
+
 namespace stickListingRules {
 
 namespace {
 const QString sentPrefix = QStringLiteral("TRANSFERED_");
-
-QString joined(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
 
 QString fileNameOf(const QString& path)
 {

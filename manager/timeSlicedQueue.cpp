@@ -13,7 +13,7 @@ void timeSlicedQueue::post(std::function<void()> work)
 {
     pending.push_back(std::move(work));
     if (!timer.isActive())
-        timer.start();
+        timer.start(gatherMs);
 }
 
 void timeSlicedQueue::setAfterSlice(std::function<void()> done)
@@ -33,5 +33,5 @@ void timeSlicedQueue::runSlice()
     if (afterSlice)
         afterSlice();
     if (!pending.empty())
-        timer.start();
+        timer.start(0);
 }

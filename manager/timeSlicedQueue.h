@@ -18,12 +18,16 @@ public:
     void post(std::function<void()> work);
     // Runs after each slice: for what needs doing once for many items.
     void setAfterSlice(std::function<void()> done);
+    // Work posted to an idle queue waits this long for more, so that items arriving one by one
+    // (rows from many workers) share a slice, and the window one paint.
+    void setGatherMs(int ms) { gatherMs = ms; }
     bool isEmpty() const { return pending.empty(); }
 
 private:
     void runSlice();
 
     int sliceMs;
+    int gatherMs = 0;
     std::deque<std::function<void()>> pending;
     std::function<void()> afterSlice;
     QTimer timer;

@@ -33,6 +33,8 @@ const char* const captionKeys[] = {"Dialogs/configurationFiles", "Dialogs/update
 
 // Rows from a listing worker are taken in slices of this length, one per turn of the event loop.
 constexpr int listingSliceMs = 20;
+// Rows that come one by one from the new-file workers are gathered this long before a slice.
+constexpr int listingGatherMs = 15;
 
 // mkpath below the root, by the names' bytes.
 void makeFolderBelow(const QString& root, const QString& relative)
@@ -189,6 +191,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 
     listingRows = new timeSlicedQueue(listingSliceMs, this);
     listingRows->setObjectName(QStringLiteral("listingRows"));
+    listingRows->setGatherMs(listingGatherMs);
     listingRows->setAfterSlice([this] {
         updateTabCaption(ConfigurationTab);
         updateTabCaption(UpdateTab);

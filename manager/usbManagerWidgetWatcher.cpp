@@ -191,12 +191,18 @@ void usbManagerWidget::takeUpVrcFile(int mode, const QString& path)
 {
     newFileWorkers->enqueue(quorixArchive::stickPathOf(path), [this, mode, path]() -> QObject* {
         auto* worker = new handleVrcFile_Thread(mode, path);
+        // Rows of a burst are taken a slice at a time, like those of a listing; a check waits
+        // while rows are queued (listingReports), so that none is taken for unlisted.
         if (mode == handleVrcFile_Thread::Mode_configurationFileManuallyAdded)
             connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, this,
-                    &usbManagerWidget::addNewVrcConfigurationInfo);
+                    [this](const configurationFileInfoStruct& info, bool isNew) {
+                        listingRows->post([this, info, isNew] { appendVrcConfiguration(info, isNew); });
+                    });
         else
             connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
-                    &usbManagerWidget::addNewVrcUpdateInfo);
+                    [this](const updateFileInfoStruct& info, bool isNew) {
+                        listingRows->post([this, info, isNew] { appendVrcUpdate(info, isNew); });
+                    });
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         return worker;
     });

@@ -15,7 +15,8 @@ bool workerQueue::enqueue(const QString& key, maker makeWorker)
 void workerQueue::makeWorkers()
 {
     while (liveCount < maxLive && !pending.empty()) {
-        auto [key, makeWorker] = std::move(pending.front());
+        const QString key = pending.front().first;
+        const maker makeWorker = std::move(pending.front().second);
         pending.pop_front();
         QObject* worker = makeWorker();
         if (!worker) {

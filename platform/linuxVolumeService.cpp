@@ -22,14 +22,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using nativeFileSystem::withSlash;
+
 namespace {
 
 const QString fuseFatType = QStringLiteral("fuse.fusefat");
-
-QString withSlash(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
 
 // Kernel and service file systems that hold no user data; they would only crowd the list of roots.
 bool isSystemMount(const QString& fsType, const QString& mountPoint)

@@ -163,6 +163,16 @@ bool hasEscapedBytes(const QString& path)
     return false;
 }
 
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return withSlash(folder) + name;
+}
+
 QString displayName(const QString& name)
 {
     if (!hasEscapedBytes(name))
@@ -342,7 +352,7 @@ bool isLinkFreeBelow(const QString& root, const QString& path)
     const QString full = withoutTrailingSlashes(path);
     if (full == base)
         return true;
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    const QString prefix = withSlash(base);
     if (!full.startsWith(prefix))
         return false;
     const QStringList parts = full.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -26,6 +26,10 @@ QString displayName(const QString& name);
 // True when the text holds an escaped byte, so that Qt's own file classes would miss the file.
 bool hasEscapedBytes(const QString& path);
 
+// The folder with one final "/", and a name inside it: folders come with or without theirs.
+QString withSlash(const QString& folder);
+QString joined(const QString& folder, const QString& name);
+
 enum class EntryKind
 {
     Missing,

@@ -98,7 +98,7 @@ bool prepare(const QString& tempPath)
             qDebug() << " Cannot copy " << resourceOf(name) << " to " << tempPath + name;
         return false;
     }
-    const QString folder = tempPath.endsWith(QLatin1Char('/')) ? tempPath : tempPath + QLatin1Char('/');
+    const QString folder = nativeFileSystem::withSlash(tempPath);
     bool ready = true;
     for (const QString& name : toolNames())
         ready = copyTool(name, folder) && ready;

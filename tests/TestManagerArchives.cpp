@@ -12,9 +12,11 @@
 #include "support/logCatcher.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
+#include "support/paintedControlTesting.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/vrcFixture.h"
 
 using managerTesting::newRowNames;
 using managerTesting::sortedRows;
@@ -339,6 +341,32 @@ private Q_SLOTS:
         for (const QString& tool : tempTools::toolNames())
             QVERIFY(tempTools::isSoundCopy(tool, tillvaneTempPath + tool));
         QTRY_VERIFY(managerTesting::idle(manager.get()));
+    }
+
+    // Quorix and Solvik files of both kinds side by side in the two tabs; with TILLVANE_LOOK_DIR
+    // set, each tab's picture is written there to be looked at.
+    void looksRight()
+    {
+        QVERIFY(quorixArchiveFixture::makeExport(sprayer + "field 3.qcf", {{"a.bin", "alpha"}}, "8101234567",
+                                                 "05-11-2020-08-04"));
+        QVERIFY(
+            quorixArchiveFixture::makePackage(root + "quorix.quf", {{"fw.bin", "firmware"}}, "3_02_1.htm"));
+        QVERIFY(vrcFixture::writeConfigurationFile(sprayer + "field 7.vrc"));
+        QVERIFY(vrcFixture::writeUpdateFile(sprayer + "version/solvik.vrc"));
+
+        auto manager = managerTesting::open(root);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
+        QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 2);
+
+        const QString folder = qEnvironmentVariable("TILLVANE_LOOK_DIR");
+        for (const int tab : {usbManagerWidget::ConfigurationTab, usbManagerWidget::UpdateTab}) {
+            manager->tabs()->setCurrentIndex(tab);
+            const QImage picture = paintedControlTesting::grabImage(manager.get());
+            QVERIFY(!picture.isNull());
+            if (!folder.isEmpty())
+                QVERIFY(picture.save(folder + QStringLiteral("/manager-tab-%1.png").arg(tab)));
+        }
     }
 };
 

@@ -62,6 +62,40 @@ private Q_SLOTS:
         QTRY_COMPARE(ran, QStringList({"first", "second", "posted by first"}));
     }
 
+    // Items that arrive one per turn of the event loop, as rows from many workers do, share one
+    // slice when the queue gathers them; without gathering each gets a slice of its own.
+    void gatheredItemsShareASlice_data()
+    {
+        QTest::addColumn<int>("gatherMs");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("gathered") << 200 << true;
+        QTest::newRow("not gathered") << 0 << false;
+    }
+    void gatheredItemsShareASlice()
+    {
+        QFETCH(int, gatherMs);
+        QFETCH(bool, shared);
+        timeSlicedQueue queue(20);
+        queue.setGatherMs(gatherMs);
+        int slices = 0;
+        int ran = 0;
+        queue.setAfterSlice([&] { ++slices; });
+        int posted = 0;
+        QTimer everyTurn;
+        everyTurn.setInterval(0);
+        connect(&everyTurn, &QTimer::timeout, this, [&] {
+            if (posted < 5 && (shared || ran == posted)) {
+                queue.post([&] { ++ran; });
+                ++posted;
+            }
+        });
+        everyTurn.start();
+        QTRY_COMPARE(ran, 5);
+        QCOMPARE(slices == 1, shared);
+        if (!shared)
+            QCOMPARE(slices, 5);
+    }
+
     // A queue that goes away drops what it still holds.
     void destroyedQueueRunsNothing()
     {

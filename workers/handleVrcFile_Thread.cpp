@@ -10,17 +10,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+using nativeFileSystem::joined;
+
 namespace {
 
 const QString solvikIcon = QStringLiteral("images/Synch/SolvikIcon.png");
-
-// The stick's configuration folder comes with its final "/", the update folder without.
-QString joined(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
 
 QString inFolder(const QString& folder, const QString& filePath)
 {
