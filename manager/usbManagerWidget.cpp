@@ -204,11 +204,6 @@ usbManagerWidget::~usbManagerWidget()
     qDebug() << " \n usbManagerWidget DESTRUCTOR";
 }
 
-void usbManagerWidget::setPosY(qreal value)
-{
-    posY = value;
-}
-
 // The layout's folders, made where missing. One that lies behind a symbolic link (a "sprayer"
 // that points elsewhere) is left alone: nothing is made outside the stick.
 void usbManagerWidget::makeStickLayout()

@@ -20,10 +20,15 @@
 
 #include <array>
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QGraphicsBlurEffect;
 class QLabel;
 class QMimeData;
+class QPaintEvent;
 class QPropertyAnimation;
 class QThread;
 class QTimer;
@@ -173,6 +178,9 @@ public Q_SLOTS:
     void handleDialogWillClose();
 
     // Slots of adding files (usbManagerWidgetAdding.cpp).
+    void shpOrLocalizedSprayingFile(const QFileInfo& currentShpFile);
+    void addDoseModulationFile(const QFileInfo& shpFile);
+    void addLocalizedSprayingFile(const QFileInfo& shpFile);
 
     // Slots of deletion (usbManagerWidgetDeletion.cpp).
     void deleteConfigurationFile(int configurationFileIndexToDelete);
@@ -185,6 +193,8 @@ public Q_SLOTS:
     void handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation);
 
     // Slots of the update conflict (usbManagerWidgetConflict.cpp).
+    void displayFileConflictWindow(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
+    void handleFileConflict(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
 
     // Slots of the rename (usbManagerWidgetRename.cpp).
     void handleEditConfigurationName(int renamedConfigurationIndex, const QString& originalFilePath,
@@ -213,6 +223,23 @@ private:
     void checkStickWritesFinished();
 
     // Adding files (usbManagerWidgetAdding.cpp).
+public:
+    // Sends each path by its kind to its add; the stick card's free space is read after.
+    void addSelectedFiles(const QStringList& fileAbsolutePath_List);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void addNewQmfFile(const QFileInfo& chosenFile);
+    void addNewLicFile(const QFileInfo& chosenFile);
+    void copyShpFiles(const QFileInfo& shpFile, bool isDoseModulation);
+    // posY at the previous write: the setter moves the content by the difference.
+    int lastPosY = 0;
 
     // Deletion (usbManagerWidgetDeletion.cpp).
     // Blurs the window under the dialog, shows it and remembers the file it asks about.
@@ -225,6 +252,8 @@ private:
     QString deletionTargetPath;
 
     // The update conflict (usbManagerWidgetConflict.cpp).
+    // Removes the row, the record and the file of the stick's update; true when the file went.
+    bool findAndRemovedUpdateFile(const updateFileInfoStruct& myUpdateFileInfo);
 
     // The rename (usbManagerWidgetRename.cpp).
 
@@ -286,7 +315,7 @@ private:
     XML_Thread xmlData;
     int windowWidth;
     int windowHeight;
-    qreal posY;
+    int posY;
     QPropertyAnimation* posYAnimation;
     // The five tabs; the names below are how the manager reads them.
     fileTab<configurationFileInfoStruct> configurationTab;

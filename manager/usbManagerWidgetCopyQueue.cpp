@@ -12,6 +12,13 @@
 #include <memory>
 
 namespace {
+// A package's worker is deleted when its thread ends, while its entry stays until its chain ends:
+// entries are logged by address, never looked into.
+QList<const void*> addressesOf(const QList<QObject*>& entries)
+{
+    return QList<const void*>(entries.cbegin(), entries.cend());
+}
+
 void startCopyWorker(QObject* entry)
 {
     if (entry->inherits("handleCopyQuf_Thread") || entry->inherits("handleCopyQmf_Thread"))
@@ -36,12 +43,12 @@ void usbManagerWidget::enqueueCopy(QThread* worker)
         worker->start(QThread::InheritPriority);
     }
     copyThreadList.append(worker);
-    qDebug() << " copyThreadList : Thread added" << copyThreadList.size() << copyThreadList;
+    qDebug() << " copyThreadList : Thread added" << copyThreadList.size() << addressesOf(copyThreadList);
 }
 
 void usbManagerWidget::copyThreadDestroyed(QObject* thread)
 {
-    qDebug() << " \n usbManagerWidget::copyThreadDestroyed() | thread :" << thread;
+    qDebug() << " \n usbManagerWidget::copyThreadDestroyed() | thread :" << static_cast<const void*>(thread);
     const bool removed = copyThreadList.removeOne(thread);
     if (copyThreadList.isEmpty()) {
         usbStickWidget->showWaitIndicator(false);

@@ -1,22 +1,29 @@
+#include "app/XML_Thread.h"
+#include "drives/usbDriveInfoStruct.h"
 #include "manager/deleteFileDialog.h"
 #include "manager/editConfigurationNameDialog.h"
 #include "manager/ejectUsbDialog.h"
 #include "manager/fileConflictDialog.h"
 #include "manager/ftpFileTransfertDialog.h"
 #include "manager/shpOrLocalizedSprayingDialog.h"
+#include "manager/usbManagerWidget.h"
 #include "workers/fileInfoMetaTypes.h"
 
 #include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
+#include "support/managerTesting.h"
+#include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -180,6 +187,49 @@ private Q_SLOTS:
         showOver(dialog.get());
         QVERIFY(waitForFade(dialog.get()));
         checkLook(standIn.get(), dialog.get(), kind + QLatin1Char('-') + language);
+    }
+
+    // The manager's drop zone at the end of the slide: the blue ground, the message whole inside
+    // the dotted frame.
+    void dropZoneLooksRight_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("UK") << "UK";
+        QTest::newRow("FR") << "FR";
+    }
+    void dropZoneLooksRight()
+    {
+        QFETCH(QString, language);
+        const languageScope scope(language);
+        mediaRootFixture media;
+        const QString root = media.addStick(QStringLiteral("STICK"));
+        QVERIFY(!root.isEmpty());
+        const std::unique_ptr<usbManagerWidget> manager = managerTesting::open(root);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/pc/field.shp"))});
+        QDragEnterEvent enter(QPoint(700, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(manager.get(), &enter);
+        QTRY_COMPARE(manager->property("posY").toReal(), 880.0);
+
+        QFont font;
+        font.setPointSize(19);
+        XML_Thread texts;
+        const QString message = texts.getUIText(QStringLiteral("Commun/dropMessage"));
+        QVERIFY(!message.isEmpty());
+        QVERIFY(QFontMetrics(font).horizontalAdvance(message) < 660 - 20);
+        const QImage picture = manager->grab().toImage();
+        QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(50, 300), QColor(107, 168, 240)));
+        QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(440, 150), QColor(107, 168, 240)));
+        const QString folder = qEnvironmentVariable("TILLVANE_LOOK_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(picture.save(folder + QStringLiteral("/dropZone-") + language + QStringLiteral(".png")));
+        }
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(manager.get(), &leave);
+        QTRY_COMPARE(manager->property("posY").toReal(), 0.0);
+        selectedUsbDrivePath.clear();
     }
 
     // The upload dialog in the states that the user looks at longest, reached against a real

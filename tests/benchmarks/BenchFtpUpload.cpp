@@ -14,6 +14,7 @@
 
 #include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
+#include "support/stallMeter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,36 +58,6 @@ bool writeFile(const QString& path)
     }
     return true;
 }
-
-// The longest gap between the ticks of a 2 ms timer on this thread while it runs.
-class stallMeter
-{
-public:
-    stallMeter()
-    {
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(2);
-        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] {
-            longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-    }
-    void start()
-    {
-        sinceTick.start();
-        ticker.start();
-    }
-    double stop()
-    {
-        ticker.stop();
-        return longestNs / 1e6;
-    }
-
-private:
-    QTimer ticker;
-    QElapsedTimer sinceTick;
-    qint64 longestNs = 0;
-};
 
 // Seconds from connect to the upload's end as curl itself counts them, or -1.
 double curlUpload(const ftpTestServer& server, const QString& path, const QString& remoteName)
