@@ -101,11 +101,16 @@ bool managerRound(const QString& media, const QStringList& sources, double& seco
     manager.addSelectedFiles(sources);
     if (manager.stickWritesPending())
         loop.exec();
+    // The last rows may still wait for their slice.
+    const auto rows = [&manager] {
+        return manager.recordCount(usbManagerWidget::UpdateTab) +
+               manager.recordCount(usbManagerWidget::QmfTab);
+    };
+    while (rows() < sources.size() && clock.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     seconds = clock.nsecsElapsed() / 1e9;
     stallMs = stalls.stop();
-    const bool complete =
-        manager.recordCount(usbManagerWidget::UpdateTab) + manager.recordCount(usbManagerWidget::QmfTab) ==
-        sources.size();
+    const bool complete = rows() == sources.size();
     if (!complete)
         std::fprintf(stderr, "rows missing: %d packages, %d job collections\n",
                      manager.recordCount(usbManagerWidget::UpdateTab),
