@@ -14,7 +14,10 @@ namespace {
 constexpr auto pollInterval = std::chrono::milliseconds(1);
 } // namespace
 
-roomGuard::roomGuard(QObject* parent) : QObject(parent), watcher([this] { watch(); }) {}
+roomGuard::roomGuard(QObject* parent) : QObject(parent)
+{
+    watcher = std::thread([this] { watch(); });
+}
 
 roomGuard::~roomGuard()
 {

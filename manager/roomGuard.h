@@ -35,10 +35,11 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::thread watcher;
     QByteArray path;
     qint64 line = 0;
     QSet<qint64> pids;
     bool isStopped = false;
     bool ending = false;
+    // Last, so that everything it reads is made before it starts.
+    std::thread watcher;
 };
