@@ -12,6 +12,7 @@
 #include "platform/ftpClient.h"
 #include "platform/tempFolder.h"
 
+#include "support/benchmarkFigures.h"
 #include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
 #include "support/stallMeter.h"
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <vector>
 
+using benchmarkFigures::median;
+
 namespace {
 constexpr qint64 fileSize = qint64(100) << 20;
 constexpr int rounds = 15;
@@ -37,12 +40,6 @@ const QString qmfName = QStringLiteral("filesCollection_1_01012024_1200.qmf");
 const QString hashName = QStringLiteral("filesCollection_1_01012024_1200.hash");
 
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 bool writeFile(const QString& path)
 {

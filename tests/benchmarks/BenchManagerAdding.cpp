@@ -13,6 +13,7 @@
 #include "manager/usbManagerWidget.h"
 #include "platform/tempFolder.h"
 
+#include "support/benchmarkFigures.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/stallMeter.h"
 
@@ -29,17 +30,13 @@
 #include <cstdio>
 #include <vector>
 
+using benchmarkFigures::median;
+
 namespace {
 constexpr int rounds = 5;
 constexpr int jobCollections = 50;
 
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 QByteArray randomBytes(qint64 size, quint32 seed)
 {

@@ -12,6 +12,7 @@
 #include "platform/tempTools.h"
 #include "workers/fileWorkerThread.h"
 
+#include "support/benchmarkFigures.h"
 #include "support/quorixArchiveFixture.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using benchmarkFigures::median;
 
 namespace {
 // One manager over the stick until every archive has its row; the milliseconds, -1 on failure.
@@ -43,11 +46,6 @@ qint64 listThroughManager(const QString& stick, int archives)
     return complete ? elapsed : -1;
 }
 
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 } // namespace
 
 int main(int argc, char** argv)

@@ -8,6 +8,7 @@
 #include "manager/usbManagerWidget.h"
 #include "workers/fileWorkerThread.h"
 
+#include "support/benchmarkFigures.h"
 #include "support/testFolders.h"
 #include "support/vrcFixture.h"
 
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using benchmarkFigures::median;
 
 namespace {
 struct figures
@@ -73,11 +76,6 @@ figures burst(int count)
     return f;
 }
 
-template <typename T> T median(QList<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 } // namespace
 
 int main(int argc, char** argv)

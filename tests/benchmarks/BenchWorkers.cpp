@@ -9,6 +9,7 @@
 #include "workers/handleVrcFile_Thread.h"
 #include "workers/vrcFileReader.h"
 
+#include "support/benchmarkFigures.h"
 #include "support/vrcFixture.h"
 
 #include <QCoreApplication>
@@ -23,17 +24,13 @@
 #include <cstdio>
 #include <vector>
 
+using benchmarkFigures::median;
+
 namespace {
 constexpr int fileCount = 1000;
 constexpr int rounds = 5;
 
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // From the start of the worker's thread until the last record has reached this (the GUI) thread.
 double timeListing(int mode, const QString& folder, int expected)
