@@ -51,7 +51,8 @@ QString archiveChains::tempPath() const
 
 qint64 archiveChains::reserveOf(qint64 totalBytes)
 {
-    return qMax<qint64>(totalBytes / 20, 1024 * 1024);
+    constexpr qint64 mib = 1024 * 1024;
+    return qBound(mib, totalBytes / 20, 256 * mib);
 }
 
 QString archiveChains::startUnpack(const QString& archivePath, ArchiveKind kind, QObject* context,

@@ -79,7 +79,8 @@ public:
     // a folder that the chain made inside the temporary folder; false otherwise.
     bool emptyExtractionFolder(const QString& command);
 
-    // What the chains leave free of the temporary folder's volume: a twentieth, at least 1 MiB.
+    // What the chains leave free of the temporary folder's volume: a twentieth, at least 1 MiB and
+    // at most 256 MiB (a twentieth of a large disk would refuse every archive on a fairly full one).
     static qint64 reserveOf(qint64 totalBytes);
     // How often the free space is read while archivers run.
     static constexpr int roomCheckMs = 5;

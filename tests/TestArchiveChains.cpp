@@ -466,6 +466,23 @@ private Q_SLOTS:
         QVERIFY(freeAtEnd >= reserve);
     }
 
+    // The reserve grows with the volume, within bounds: a fairly full large disk still unpacks.
+    void reserveOfAVolume_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("reserve");
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("small RAM disk") << 8 * mib << mib;
+        QTest::newRow("a twentieth") << 1000 * mib << 50 * mib;
+        QTest::newRow("large disk") << 252 * 1024 * mib << 256 * mib;
+    }
+    void reserveOfAVolume()
+    {
+        QFETCH(qint64, total);
+        QFETCH(qint64, reserve);
+        QCOMPARE(archiveChains::reserveOf(total), reserve);
+    }
+
     // A chain whose archiver cannot run still ends, through its slot, with its queue entry.
     void archiverThatCannotRun_data()
     {
