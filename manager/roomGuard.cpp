@@ -57,12 +57,6 @@ void roomGuard::removeProcess(qint64 pid)
     pids.remove(pid);
 }
 
-bool roomGuard::isFrozen() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return isStopped;
-}
-
 void roomGuard::thaw()
 {
     {

@@ -23,7 +23,6 @@ public:
     void setLine(const QString& folder, qint64 lineBytes);
     void addProcess(qint64 pid);
     void removeProcess(qint64 pid);
-    bool isFrozen() const;
     // Lets every writer go on (SIGCONT) and watches again.
     void thaw();
 
@@ -33,7 +32,7 @@ Q_SIGNALS:
 private:
     void watch();
 
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable wake;
     QByteArray path;
     qint64 line = 0;
