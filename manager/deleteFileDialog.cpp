@@ -14,8 +14,7 @@ QString fileNameOf(const QString& path)
 } // namespace
 
 deleteFileDialog::deleteFileDialog(const QRect& managerGeometry)
-    : QWidget(nullptr),
-      frame(this, managerGeometry, QSize(400, 300), QStringLiteral(":/images/deleteFileAction.png")),
+    : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/deleteFileAction.png")),
       titleLabel(nullptr), deleteButton(nullptr), cancelButton(nullptr), updateIndex(-1),
       configurationIndex(-1), qmfIndex(-1), shpIndex(-1), isDoseModulation(false)
 {
@@ -129,13 +128,7 @@ void deleteFileDialog::deleteShpFileOnUsbStick()
     leave();
 }
 
-void deleteFileDialog::leave()
+void deleteFileDialog::emitClosingSignal()
 {
     Q_EMIT dialogWillClose();
-    close();
-}
-
-void deleteFileDialog::paintEvent(QPaintEvent*)
-{
-    frame.paint(true);
 }

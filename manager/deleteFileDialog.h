@@ -1,24 +1,22 @@
 #pragma once
 
-#include "manager/overlayFrame.h"
+#include "manager/overlayDialog.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
 
 #include <QFileInfo>
 #include <QList>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
 
 // The question before a listed file (or a shape set) leaves the stick. One constructor per kind
 // of row; Delete reports the row's index by the kind's signal, the manager removes the file.
-// Like every overlay it is a window of its own whatever parent is given, deleted on close.
-class deleteFileDialog : public QWidget
+// Like every overlay it ignores the parent given (overlayDialog) and is deleted on close.
+class deleteFileDialog : public overlayDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qreal fade READ fade WRITE setFade)
 public:
     deleteFileDialog(const updateFileInfoStruct& info, int index, const QRect& managerGeometry,
                      QWidget* parent = nullptr);
@@ -30,9 +28,6 @@ public:
     deleteFileDialog(const QFileInfo& shpFile, int index, bool isDoseModulation, const QRect& managerGeometry,
                      QWidget* parent = nullptr);
     ~deleteFileDialog() override;
-
-    qreal fade() const { return frame.fade(); }
-    void setFade(qreal value) { frame.setFade(value); }
 
 Q_SIGNALS:
     void deleteUpdateFile(int index);
@@ -46,10 +41,9 @@ public Q_SLOTS:
     void deleteConfigurationFileOnUsbStick();
     void deleteQmfFileOnUsbStick();
     void deleteShpFileOnUsbStick();
-    void leave();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void emitClosingSignal() override;
 
 private:
     explicit deleteFileDialog(const QRect& managerGeometry);
@@ -63,7 +57,6 @@ private:
     void addContent(const QString& titleKey, int titleY, const QList<line>& details,
                     void (deleteFileDialog::*deleteSlot)());
 
-    overlayFrame frame;
     QLabel* titleLabel;
     QList<QLabel*> detailLabels;
     QPushButton* deleteButton;

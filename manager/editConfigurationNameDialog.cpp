@@ -11,8 +11,7 @@
 
 editConfigurationNameDialog::editConfigurationNameDialog(const configurationFileInfoStruct& info, int index,
                                                          const QRect& managerGeometry, QWidget*)
-    : QWidget(nullptr),
-      frame(this, managerGeometry, QSize(400, 300), QStringLiteral(":/images/renameFileAction.png")),
+    : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/renameFileAction.png")),
       renameTitleLabel(nullptr), currentNameLabel(nullptr), newNameEdit(nullptr), byLabel(nullptr),
       errorLabel(nullptr), renameButton(nullptr), cancelButton(nullptr), configurationInfo(info),
       configurationIndex(index), originalFilePath(info.configurationFilePath)
@@ -94,13 +93,7 @@ void editConfigurationNameDialog::showRefusal(const QString& text)
     errorLabel->setObjectName(QStringLiteral("errorLabel"));
 }
 
-void editConfigurationNameDialog::leave()
+void editConfigurationNameDialog::emitClosingSignal()
 {
     Q_EMIT willCloseDialog();
-    close();
-}
-
-void editConfigurationNameDialog::paintEvent(QPaintEvent*)
-{
-    frame.paint(true);
 }

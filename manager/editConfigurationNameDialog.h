@@ -1,9 +1,7 @@
 #pragma once
 
-#include "manager/overlayFrame.h"
+#include "manager/overlayDialog.h"
 #include "workers/configurationFileInfoStruct.h"
-
-#include <QWidget>
 
 class QLabel;
 class QLineEdit;
@@ -12,18 +10,14 @@ class QPushButton;
 // Asks for a configuration's new name. A refused name shows a red line and keeps the dialog open;
 // an accepted one is reported with the record's new path (the manager renames the file), then
 // the dialog closes.
-class editConfigurationNameDialog : public QWidget
+class editConfigurationNameDialog : public overlayDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qreal fade READ fade WRITE setFade)
 public:
-    // parent is not used: the dialog is a window of its own, deleted on close.
+    // parent is not used: built alone, the dialog is a window of its own (overlayDialog).
     editConfigurationNameDialog(const configurationFileInfoStruct& info, int index,
                                 const QRect& managerGeometry, QWidget* parent = nullptr);
     ~editConfigurationNameDialog() override;
-
-    qreal fade() const { return frame.fade(); }
-    void setFade(qreal value) { frame.setFade(value); }
 
 Q_SIGNALS:
     void configurationRenamed(int index, const QString& originalFilePath,
@@ -32,15 +26,13 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void handleRenameConfiguration();
-    void leave();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void emitClosingSignal() override;
 
 private:
     void showRefusal(const QString& text);
 
-    overlayFrame frame;
     QLabel* renameTitleLabel;
     QLabel* currentNameLabel;
     QLineEdit* newNameEdit;

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 ejectUsbDialog::ejectUsbDialog(const QRect& managerGeometry, QWidget*)
-    : QWidget(nullptr), frame(this, managerGeometry, QSize(400, 300),
-                              QStringLiteral(":/images/questionIcon.png"), -100, Qt::SubWindow),
+    : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/questionIcon.png"), true, -100,
+                    Qt::SubWindow),
       messageLabel(nullptr), yesButton(nullptr), noButton(nullptr), cancelButton(nullptr)
 {
     qDebug() << " \n ejectUsbDialog::ejectUsbDialog() | CONSTRUCTOR";
@@ -37,13 +37,7 @@ ejectUsbDialog::~ejectUsbDialog()
     qDebug() << " \n ejectUsbDialog::~ejectUsbDialog() | DESTRUCTOR";
 }
 
-void ejectUsbDialog::leave()
+void ejectUsbDialog::emitClosingSignal()
 {
     Q_EMIT willCloseDialog();
-    close();
-}
-
-void ejectUsbDialog::paintEvent(QPaintEvent*)
-{
-    frame.paint(true);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "manager/overlayFrame.h"
-
-#include <QWidget>
+#include "manager/overlayDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -10,31 +8,23 @@ class QPushButton;
 // The question when the manager is closed: eject the stick and leave (yes), leave without
 // ejecting (no), or stay (Cancel, which closes the dialog). Yes and No only report; the manager
 // closes the dialog itself.
-class ejectUsbDialog : public QWidget
+class ejectUsbDialog : public overlayDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qreal fade READ fade WRITE setFade)
 public:
-    // parent is not used: the dialog is a window of its own, deleted on close.
+    // parent is not used: built alone, the dialog is a window of its own (overlayDialog).
     explicit ejectUsbDialog(const QRect& managerGeometry, QWidget* parent = nullptr);
     ~ejectUsbDialog() override;
-
-    qreal fade() const { return frame.fade(); }
-    void setFade(qreal value) { frame.setFade(value); }
 
 Q_SIGNALS:
     void yes();
     void no();
     void willCloseDialog();
 
-public Q_SLOTS:
-    void leave();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void emitClosingSignal() override;
 
 private:
-    overlayFrame frame;
     QLabel* messageLabel;
     QPushButton* yesButton;
     QPushButton* noButton;

@@ -13,11 +13,10 @@ QString describe(const updateFileInfoStruct& info)
 
 fileConflictDialog::fileConflictDialog(const QList<updateFileInfoStruct>& list, bool firstOverlay,
                                        const QRect& managerGeometry, QWidget*)
-    : QWidget(nullptr),
-      frame(this, managerGeometry, QSize(400, 300), QStringLiteral(":/images/questionIcon.png")),
+    : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/questionIcon.png"),
+                    firstOverlay),
       titleLabel(nullptr), questionLabel(nullptr), originalFileLabel(nullptr), separatorLabel(nullptr),
-      newFileLabel(nullptr), yesButton(nullptr), cancelButton(nullptr), conflictList(list),
-      isFirstOverlay(firstOverlay)
+      newFileLabel(nullptr), yesButton(nullptr), cancelButton(nullptr), conflictList(list)
 {
     qDebug() << " \n fileConflictDialog::fileConflictDialog() | CONSTRUCTOR | isFirstOverlay :"
              << isFirstOverlay;
@@ -78,15 +77,7 @@ void fileConflictDialog::deleteOriginalFileOnUsbStick()
     leave();
 }
 
-void fileConflictDialog::leave()
+void fileConflictDialog::emitClosingSignal()
 {
-    // A stacked dialog keeps the blur for the overlay underneath.
-    if (isFirstOverlay)
-        Q_EMIT willCloseDialog();
-    close();
-}
-
-void fileConflictDialog::paintEvent(QPaintEvent*)
-{
-    frame.paint(isFirstOverlay);
+    Q_EMIT willCloseDialog();
 }

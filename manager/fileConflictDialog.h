@@ -1,10 +1,9 @@
 #pragma once
 
-#include "manager/overlayFrame.h"
+#include "manager/overlayDialog.h"
 #include "workers/updateFileInfoStruct.h"
 
 #include <QList>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -12,12 +11,11 @@ class QPushButton;
 // Asks whether a Solvik update file on the stick (entry 0 of the conflict list) is to be replaced
 // by the added file of the same name (entry 1). Conflicts of one drop stack: a dialog that is not
 // the first overlay paints no veil and leaves the manager's blur to the one underneath.
-class fileConflictDialog : public QWidget
+class fileConflictDialog : public overlayDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qreal fade READ fade WRITE setFade)
 public:
-    // parent is not used: the dialog is a window of its own, deleted on close.
+    // parent is not used: built alone, the dialog is a window of its own (overlayDialog).
     fileConflictDialog(const QList<updateFileInfoStruct>& conflictList, bool isFirstOverlay,
                        const QRect& managerGeometry, QWidget* parent = nullptr);
     ~fileConflictDialog() override;
@@ -26,22 +24,17 @@ public:
     // ("none") proves nothing, so such a pair counts as two versions.
     static bool isSameFile(const updateFileInfoStruct& onStick, const updateFileInfoStruct& added);
 
-    qreal fade() const { return frame.fade(); }
-    void setFade(qreal value) { frame.setFade(value); }
-
 Q_SIGNALS:
     void deleteOriginalFile(const QList<updateFileInfoStruct>& conflictList);
     void willCloseDialog();
 
 public Q_SLOTS:
     void deleteOriginalFileOnUsbStick();
-    void leave();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void emitClosingSignal() override;
 
 private:
-    overlayFrame frame;
     QLabel* titleLabel;
     QLabel* questionLabel;
     QLabel* originalFileLabel;
@@ -50,5 +43,4 @@ private:
     QPushButton* yesButton;
     QPushButton* cancelButton;
     QList<updateFileInfoStruct> conflictList;
-    bool isFirstOverlay;
 };

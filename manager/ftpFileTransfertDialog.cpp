@@ -22,8 +22,7 @@ const QRect progressBarRect(-150, -10, 300, 30);
 
 ftpFileTransfertDialog::ftpFileTransfertDialog(const qmfFileInfoStruct& info, int rowIndex,
                                                const QRect& managerGeometry, QWidget*)
-    : QWidget(nullptr),
-      frame(this, managerGeometry, QSize(400, 300), QStringLiteral(":/images/sendQmfAction.png")),
+    : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/sendQmfAction.png")),
       qmfFilePath(info.filePath), qmfFileIndex(rowIndex), statusLabel(nullptr),
       loginErrorReasonsLabel(nullptr), dialogButton(nullptr), ftpConnection(nullptr), qmfFile(nullptr),
       hashFile(nullptr), progressBar(nullptr), hashFileSent(false), remainingTimeLabel(nullptr),
@@ -282,11 +281,10 @@ void ftpFileTransfertDialog::leave()
     abandonConnection();
     if (digestWorker)
         digestWorker->cancel();
-    Q_EMIT willCloseDialog();
-    close();
+    overlayDialog::leave();
 }
 
-void ftpFileTransfertDialog::paintEvent(QPaintEvent*)
+void ftpFileTransfertDialog::emitClosingSignal()
 {
-    frame.paint(true);
+    Q_EMIT willCloseDialog();
 }

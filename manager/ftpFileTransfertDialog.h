@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/overlayFrame.h"
+#include "manager/overlayDialog.h"
 #include "platform/ftpSettings.h"
 #include "workers/qmfFileInfoStruct.h"
 
@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 #include <optional>
 
@@ -23,18 +22,14 @@ class handleHashFile_Thread;
 // content), and reports success only once both have arrived. The connection starts when the
 // fade-in has ended; every failure ends in a text, and the single button (Cancel, "OK" after
 // success) closes the dialog, cutting at once whatever is still under way.
-class ftpFileTransfertDialog : public QWidget
+class ftpFileTransfertDialog : public overlayDialog
 {
     Q_OBJECT
-    Q_PROPERTY(qreal fade READ fade WRITE setFade)
 public:
-    // parent is not used: the dialog is a window of its own, deleted on close.
+    // parent is not used: built alone, the dialog is a window of its own (overlayDialog).
     ftpFileTransfertDialog(const qmfFileInfoStruct& info, int rowIndex, const QRect& managerGeometry,
                            QWidget* parent = nullptr);
     ~ftpFileTransfertDialog() override;
-
-    qreal fade() const { return frame.fade(); }
-    void setFade(qreal value) { frame.setFade(value); }
 
 Q_SIGNALS:
     // Both files are on the server; the row index given to the constructor.
@@ -51,10 +46,10 @@ public Q_SLOTS:
     void connectToFtp();
     void ftpCommandFinished(int commandId, bool error);
     void updateDataTransferProgress(qint64 readBytes, qint64 totalBytes);
-    void leave();
+    void leave() override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void emitClosingSignal() override;
 
 private:
     void showStatus(const QString& key);
@@ -63,7 +58,6 @@ private:
     void handleDigest(const QByteArray& content);
     void sendHashFile();
 
-    overlayFrame frame;
     QString qmfFilePath;
     int qmfFileIndex;
     QLabel* statusLabel;

@@ -1,6 +1,7 @@
 #include "manager/overlayFrame.h"
 
 #include "app/styleSheetFile.h"
+#include "manager/overlayFadeEffect.h"
 
 #include <QEasingCurve>
 #include <QGraphicsPixmapItem>
@@ -40,6 +41,8 @@ overlayFrame::overlayFrame(QWidget* dialogWidget, const QRect& geometry, QSize p
     graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     graphicsView->setGeometry(0, 0, w, h);
+    // The view only shows the panel's lines; taking the focus, it would keep Tab for its scene.
+    graphicsView->setFocusPolicy(Qt::NoFocus);
 
     icon = graphicsScene->addPixmap(QPixmap(iconPath));
     icon->setPos(-(icon->pixmap().width() / 2), iconTop);
@@ -111,5 +114,9 @@ void overlayFrame::paint(bool withVeil) const
 void overlayFrame::setFade(qreal value)
 {
     fadeValue = value;
-    dialog->setWindowOpacity(value);
+    // A child has no window opacity: its fade effect carries the value.
+    if (auto* effect = qobject_cast<overlayFadeEffect*>(dialog->graphicsEffect()))
+        effect->setOpacity(value);
+    else
+        dialog->setWindowOpacity(value);
 }

@@ -14,13 +14,20 @@ class QPropertyAnimation;
 class QPushButton;
 class QWidget;
 
-// What every overlay dialog shares: a frameless, translucent, application-modal window laid over
-// the manager, a dark veil, a light panel in the middle with an icon, centred text lines and
-// buttons, and a 250 ms fade-in. A dialog holds one as a member, builds it first in its
-// constructor, adds its own lines and buttons, and calls startFade() last.
+// What every overlay dialog shows: a dark veil over the manager, a light panel in the middle
+// with an icon, centred text lines and buttons, and a 250 ms fade-in. The dialogs' base,
+// overlayDialog, holds one and builds it first; a dialog adds its own lines and buttons and calls
+// startFade() last.
 //
-// The dialog declares its own "fade" property and forwards it here; the scene, the view and the
-// animation are children of the dialog, so they live as long as the window.
+// Where it lies: built alone, the dialog is a frameless, translucent, application-modal window
+// of its own. The manager shows it as a child of its window instead, covering it exactly, so that
+// the manager stays the only top-level window: a translucent top-level window is drawn black
+// where no compositing manager runs (a plain X session, VNC, X2Go), and Wayland lets no program
+// lay its own windows over one another. A child needs neither; overlayDialog gives it the fade,
+// the blur around it and the modality that a window would have had.
+//
+// The base declares the "fade" property and forwards it here; the scene, the view and the
+// animation are children of the dialog, so they live as long as it does.
 class overlayFrame
 {
 public:

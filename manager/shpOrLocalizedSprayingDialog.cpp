@@ -8,10 +8,10 @@
 
 shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog(const QFileInfo& file, bool firstOverlay,
                                                            const QRect& managerGeometry, QWidget*)
-    : QWidget(nullptr),
-      frame(this, managerGeometry, QSize(480, 300), QStringLiteral(":/images/questionIcon.png")),
-      shpFile(file), isFirstOverlay(firstOverlay), titleLabel(nullptr), fileNameLabel(nullptr),
-      shpButton(nullptr), localizedSprayingButton(nullptr)
+    : overlayDialog(managerGeometry, QSize(480, 300), QStringLiteral(":/images/questionIcon.png"),
+                    firstOverlay),
+      shpFile(file), titleLabel(nullptr), fileNameLabel(nullptr), shpButton(nullptr),
+      localizedSprayingButton(nullptr)
 {
     qDebug() << " \n shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog() | CONSTRUCTOR | file :"
              << shpFile.filePath() << "| isFirstOverlay :" << isFirstOverlay;
@@ -55,15 +55,7 @@ void shpOrLocalizedSprayingDialog::handleIsLocalizedSpraying()
     leave();
 }
 
-void shpOrLocalizedSprayingDialog::leave()
+void shpOrLocalizedSprayingDialog::emitClosingSignal()
 {
-    // A stacked dialog keeps the blur for the overlay underneath.
-    if (isFirstOverlay)
-        Q_EMIT dialogWillClose();
-    close();
-}
-
-void shpOrLocalizedSprayingDialog::paintEvent(QPaintEvent*)
-{
-    frame.paint(isFirstOverlay);
+    Q_EMIT dialogWillClose();
 }

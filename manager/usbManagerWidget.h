@@ -42,6 +42,7 @@ class doubleCircleButtonsContainer;
 class ejectUsbDialog;
 class fileAddedIndicator;
 class multiButtonContainer;
+class overlayDialog;
 class stickWatcher;
 class timeSlicedQueue;
 class workerQueue;
@@ -214,8 +215,8 @@ public:
     bool stickWritesPending() const;
 
 private:
-    // Sets the dialog over the window and shows it; relayHover ties its end to forceHoverLeave.
-    void showOverlay(QWidget* dialog, const QRect& managerGeometry, bool relayHover = true);
+    // Shows the dialog as a child covering the window; relayHover ties its end to forceHoverLeave.
+    void showOverlay(overlayDialog* dialog, bool relayHover = true);
     // Starts the worker at once when the queue is empty, else when its turn comes.
     void enqueueCopy(QThread* worker);
     // A worker that writes the stick outside the queue (a Solvik add), counted until destroyed.
@@ -242,8 +243,10 @@ private:
     int lastPosY = 0;
 
     // Deletion (usbManagerWidgetDeletion.cpp).
-    // Blurs the window under the dialog, shows it and remembers the file it asks about.
-    void openDeleteDialog(deleteFileDialog* dialog, const QString& path);
+    // The question before the row's file leaves the stick, with the dialog of the record's kind
+    // (kind: the shape-set flag); Delete reaches the handler. Remembers the file it asks about.
+    template <typename Record, typename Answer, typename Handler, typename... Kind>
+    void askToDelete(const QList<Record>& records, int index, Answer answer, Handler handler, Kind... kind);
     // The path of the row's record when the row still stands for the file the dialog asked
     // about, else empty: the watcher may have changed the list while the dialog was open.
     template <typename Record>

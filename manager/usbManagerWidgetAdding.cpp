@@ -269,7 +269,7 @@ void usbManagerWidget::shpOrLocalizedSprayingFile(const QFileInfo& currentShpFil
             &usbManagerWidget::addLocalizedSprayingFile);
     connect(dialog, &shpOrLocalizedSprayingDialog::dialogWillClose, this,
             &usbManagerWidget::handleDialogWillClose);
-    showOverlay(dialog, managerGeometry);
+    showOverlay(dialog);
 }
 
 void usbManagerWidget::addDoseModulationFile(const QFileInfo& shpFile)

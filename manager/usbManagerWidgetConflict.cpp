@@ -21,7 +21,7 @@ void usbManagerWidget::displayFileConflictWindow(const QList<updateFileInfoStruc
     connect(dialog, &fileConflictDialog::deleteOriginalFile, this, &usbManagerWidget::handleFileConflict);
     connect(dialog, &fileConflictDialog::willCloseDialog, this, &usbManagerWidget::handleDialogWillClose);
     // No button opened it: no hover to reset.
-    showOverlay(dialog, managerGeometry, false);
+    showOverlay(dialog, false);
 }
 
 void usbManagerWidget::handleFileConflict(const QList<updateFileInfoStruct>& myUpdateFileInfoList)

@@ -44,60 +44,48 @@ void usbManagerWidget::deleteButtonPressed()
         deleteShpFile(selectedLocalizedSprayingIndex, false);
 }
 
-void usbManagerWidget::openDeleteDialog(deleteFileDialog* dialog, const QString& path)
+template <typename Record, typename Answer, typename Handler, typename... Kind>
+void usbManagerWidget::askToDelete(const QList<Record>& records, int index, Answer answer, Handler handler,
+                                   Kind... kind)
 {
-    deletionTargetPath = path;
+    if (index < 0 || index >= records.size())
+        return;
+    const Record record = records.at(index);
+    auto* dialog = new deleteFileDialog(record, index, kind..., geometry());
+    connect(dialog, answer, this, handler);
+    deletionTargetPath = recordPath(record);
     applyBlur();
     connect(dialog, &deleteFileDialog::dialogWillClose, this, &usbManagerWidget::handleDialogWillClose);
-    showOverlay(dialog, geometry());
+    showOverlay(dialog);
 }
 
 void usbManagerWidget::deleteConfigurationFile(int configurationFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::deleteConfigurationFile() | index :" << configurationFileIndexToDelete;
-    if (configurationFileIndexToDelete < 0 ||
-        configurationFileIndexToDelete >= configurationFileInfoList.size())
-        return;
-    const configurationFileInfoStruct record = configurationFileInfoList.at(configurationFileIndexToDelete);
-    auto* dialog = new deleteFileDialog(record, configurationFileIndexToDelete, geometry());
-    connect(dialog, &deleteFileDialog::deleteConfigurationFile, this,
-            &usbManagerWidget::handleDeleteConfigurationFile);
-    openDeleteDialog(dialog, recordPath(record));
+    askToDelete(configurationFileInfoList, configurationFileIndexToDelete,
+                &deleteFileDialog::deleteConfigurationFile, &usbManagerWidget::handleDeleteConfigurationFile);
 }
 
 void usbManagerWidget::deleteUpdateFile(int updateFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::deleteUpdateFile() | index :" << updateFileIndexToDelete;
-    if (updateFileIndexToDelete < 0 || updateFileIndexToDelete >= updateFileInfoList.size())
-        return;
-    const updateFileInfoStruct record = updateFileInfoList.at(updateFileIndexToDelete);
-    auto* dialog = new deleteFileDialog(record, updateFileIndexToDelete, geometry());
-    connect(dialog, &deleteFileDialog::deleteUpdateFile, this, &usbManagerWidget::handleDeleteUpdateFile);
-    openDeleteDialog(dialog, recordPath(record));
+    askToDelete(updateFileInfoList, updateFileIndexToDelete, &deleteFileDialog::deleteUpdateFile,
+                &usbManagerWidget::handleDeleteUpdateFile);
 }
 
 void usbManagerWidget::deleteQmfFile(int qmfFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::deleteQmfFile() | index :" << qmfFileIndexToDelete;
-    if (qmfFileIndexToDelete < 0 || qmfFileIndexToDelete >= qmfFileInfoList.size())
-        return;
-    const qmfFileInfoStruct record = qmfFileInfoList.at(qmfFileIndexToDelete);
-    auto* dialog = new deleteFileDialog(record, qmfFileIndexToDelete, geometry());
-    connect(dialog, &deleteFileDialog::deleteQmfFile, this, &usbManagerWidget::handleDeleteQmfFile);
-    openDeleteDialog(dialog, recordPath(record));
+    askToDelete(qmfFileInfoList, qmfFileIndexToDelete, &deleteFileDialog::deleteQmfFile,
+                &usbManagerWidget::handleDeleteQmfFile);
 }
 
 void usbManagerWidget::deleteShpFile(int shpFileIndexToDelete, bool isModulationFile)
 {
     qDebug() << " \n usbManagerWidget::deleteShpFile() | index :" << shpFileIndexToDelete
              << "| isModulationFile :" << isModulationFile;
-    const QList<QFileInfo>& sets = isModulationFile ? shpFileInfoList : localizedSprayingFileInfoList;
-    if (shpFileIndexToDelete < 0 || shpFileIndexToDelete >= sets.size())
-        return;
-    const QFileInfo shpFile = sets.at(shpFileIndexToDelete);
-    auto* dialog = new deleteFileDialog(shpFile, shpFileIndexToDelete, isModulationFile, geometry());
-    connect(dialog, &deleteFileDialog::deleteShpFile, this, &usbManagerWidget::handleDeleteShpFile);
-    openDeleteDialog(dialog, recordPath(shpFile));
+    askToDelete(isModulationFile ? shpFileInfoList : localizedSprayingFileInfoList, shpFileIndexToDelete,
+                &deleteFileDialog::deleteShpFile, &usbManagerWidget::handleDeleteShpFile, isModulationFile);
 }
 
 template <typename Record>

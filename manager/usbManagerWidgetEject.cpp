@@ -47,7 +47,7 @@ void usbManagerWidget::closeEvent(QCloseEvent* event)
     connect(ejectDialog, &ejectUsbDialog::no, this, &usbManagerWidget::handleLeaveOnly);
     connect(ejectDialog, &ejectUsbDialog::willCloseDialog, this, &usbManagerWidget::handleDialogWillClose);
     connect(ejectDialog, &QObject::destroyed, this, [this] { ejectDialog = nullptr; });
-    showOverlay(ejectDialog, managerGeometry);
+    showOverlay(ejectDialog);
 }
 
 void usbManagerWidget::handleEjectAndLeave()

@@ -2,14 +2,16 @@
 // puts on the window and takes away when it closes, and the showing of a dialog over the window.
 #include "manager/usbManagerWidget.h"
 
-#include <QGraphicsBlurEffect>
+#include "manager/overlayBlurEffect.h"
+#include "manager/overlayDialog.h"
 
 void usbManagerWidget::applyBlur()
 {
     if (managerBlur)
         return;
-    // Owned by the window once installed; handleDialogWillClose takes it back.
-    managerBlur = new QGraphicsBlurEffect;
+    // Owned by the window once installed; handleDialogWillClose takes it back. It leaves the
+    // overlays, children of the window, sharp.
+    managerBlur = new overlayBlurEffect(this);
     managerBlur->setBlurHints(QGraphicsBlurEffect::QualityHint);
     managerBlur->setBlurRadius(8.0);
     setGraphicsEffect(managerBlur);
@@ -25,10 +27,9 @@ void usbManagerWidget::handleDialogWillClose()
     update();
 }
 
-void usbManagerWidget::showOverlay(QWidget* dialog, const QRect& managerGeometry, bool relayHover)
+void usbManagerWidget::showOverlay(overlayDialog* dialog, bool relayHover)
 {
     if (relayHover)
         connect(dialog, &QObject::destroyed, this, &usbManagerWidget::forceHoverLeave);
-    dialog->setGeometry(managerGeometry);
-    dialog->show();
+    dialog->showOver(this);
 }

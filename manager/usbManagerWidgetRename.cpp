@@ -26,7 +26,7 @@ void usbManagerWidget::editConfigurationName()
             &usbManagerWidget::handleEditConfigurationName);
     connect(dialog, &editConfigurationNameDialog::willCloseDialog, this,
             &usbManagerWidget::handleDialogWillClose);
-    showOverlay(dialog, managerGeometry);
+    showOverlay(dialog);
 }
 
 void usbManagerWidget::handleEditConfigurationName(

@@ -24,7 +24,7 @@ void usbManagerWidget::openTransfertQmfFileWindow()
     connect(dialog, &ftpFileTransfertDialog::ftpTransfertSuccess, this,
             &usbManagerWidget::handleQmfTransfertSucces);
     connect(dialog, &ftpFileTransfertDialog::willCloseDialog, this, &usbManagerWidget::handleDialogWillClose);
-    showOverlay(dialog, managerGeometry);
+    showOverlay(dialog);
 }
 
 void usbManagerWidget::handleQmfTransfertSucces(int successfullyTransferredQmfIndex)

@@ -44,7 +44,7 @@ const QString jobName = QStringLiteral("filesCollection_8001234_25122020_1530.qm
 template <typename Dialog> QList<Dialog*> openDialogs()
 {
     QList<Dialog*> found;
-    for (QWidget* window : QApplication::topLevelWidgets())
+    for (QWidget* window : QApplication::allWidgets())
         if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
             found << dialog;
     return found;

@@ -140,7 +140,11 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QPointer<QWidget> alive(dialog);
         QVERIFY(qobject_cast<QGraphicsBlurEffect*>(manager->graphicsEffect()));
-        QCOMPARE(dialog->geometry(), manager->geometry());
+        // A child of the manager's window, over the whole of it.
+        QCOMPARE(dialog->parentWidget(), manager);
+        QVERIFY(manager->isWindow());
+        QCOMPARE(dialog->geometry(), manager->rect());
+        QCOMPARE(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()), manager->geometry());
         QVERIFY(waitForFade(dialog));
 
         const QString answerName = kind == QLatin1String("delete") ? "deleteButton" : "renameButton";
@@ -262,12 +266,13 @@ private Q_SLOTS:
         const overlayDialogTesting::languageScope scope(language);
         addFiles({"sprayer/field 3.vrc"});
         openManager();
+        // The window as it is without the overlay, which lies inside it once open.
+        const QColor beneath = manager->grab().toImage().pixelColor(20, 300);
         deleteFileDialog* dialog = askToDelete(usbManagerWidget::ConfigurationTab, "sprayer/field 3.vrc");
         QVERIFY(dialog);
         QCOMPARE(overlayDialogTesting::sceneLabel(dialog, QStringLiteral("titleLabel"))->text(), title);
         QImage picture;
         QVERIFY(composeLook(manager, dialog, "manager-delete-" + language, &picture));
-        const QColor beneath = manager->grab().toImage().pixelColor(20, 300);
         QVERIFY(picture.pixelColor(20, 300).lightness() < beneath.lightness() / 2 + 1);
         QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(440, 180), QColor(240, 240, 240)));
         QVERIFY(clickChild(dialog, QStringLiteral("cancelButton")));

@@ -41,7 +41,7 @@
 namespace {
 ejectUsbDialog* openQuestion()
 {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    for (QWidget* window : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<ejectUsbDialog*>(window); dialog && dialog->isVisible())
             return dialog;
     }
@@ -51,7 +51,7 @@ ejectUsbDialog* openQuestion()
 int questionCount()
 {
     int count = 0;
-    for (QWidget* window : QApplication::topLevelWidgets())
+    for (QWidget* window : QApplication::allWidgets())
         count += qobject_cast<ejectUsbDialog*>(window) ? 1 : 0;
     return count;
 }

@@ -35,7 +35,7 @@ const QString thirdName = QStringLiteral("filesCollection_789_02032022_1100.qmf"
 
 ftpFileTransfertDialog* openDialog()
 {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    for (QWidget* window : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<ftpFileTransfertDialog*>(window); dialog && dialog->isVisible())
             return dialog;
     }

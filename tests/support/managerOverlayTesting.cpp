@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,10 +85,9 @@ void clickRenameButton(usbManagerWidget* manager)
 
 bool composeLook(usbManagerWidget* manager, QWidget* dialog, const QString& name, QImage* picture)
 {
+    if (dialog->parentWidget() != manager)
+        return false;
     *picture = manager->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    QPainter painter(picture);
-    painter.drawImage(0, 0, dialog->grab().toImage());
-    painter.end();
     const QString folder = qEnvironmentVariable("TILLVANE_LOOK_DIR");
     if (folder.isEmpty())
         return true;

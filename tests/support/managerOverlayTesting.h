@@ -12,11 +12,12 @@ class usbManagerWidget;
 // ask about, and the round buttons that open them, pressed with the real mouse.
 namespace managerOverlayTesting {
 
-// The visible overlay of that class, or null.
+// The visible overlay of that class, or null: a child of the manager's window, or a window of its
+// own when built alone.
 template <typename Dialog> Dialog* openOverlay()
 {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     }
     return nullptr;
@@ -34,8 +35,9 @@ int rowOf(const usbManagerWidget* manager, int tab, const QString& path);
 void clickRoundButton(usbManagerWidget* manager);
 void clickRenameButton(usbManagerWidget* manager);
 
-// The manager with the overlay over it, as the user sees them together; with TILLVANE_LOOK_DIR
-// set, also written there as <name>.png. False when the picture cannot be written.
+// The manager's window with the overlay inside it, as the user sees them together; with
+// TILLVANE_LOOK_DIR set, also written there as <name>.png. False when the overlay is not a child
+// of the window or the picture cannot be written.
 bool composeLook(usbManagerWidget* manager, QWidget* dialog, const QString& name, QImage* picture);
 
 } // namespace managerOverlayTesting

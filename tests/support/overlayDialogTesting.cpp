@@ -100,12 +100,13 @@ bool waitForFade(QWidget* dialog)
 bool clickChild(QWidget* dialog, const QString& objectName)
 {
     auto* child = dialog->findChild<QWidget*>(objectName);
-    if (!child || !dialog->windowHandle())
+    QWidget* window = dialog->window();
+    if (!child || !window->windowHandle())
         return false;
     // Through the window, as the windowing system delivers it, so that a window blocked by a
-    // later modal one does not see the click.
-    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      child->mapTo(dialog, child->rect().center()));
+    // later modal one, or an overlay under a later one, does not see the click.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      child->mapTo(window, child->rect().center()));
     return true;
 }
 

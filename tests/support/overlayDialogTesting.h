@@ -49,7 +49,8 @@ QRect sceneRect(QWidget* widget);
 // Waits until the fade-in has ended; false when it never does.
 bool waitForFade(QWidget* dialog);
 
-// A left click on the child of that object name, as the pointer gives it; the dialog is shown.
+// A left click on the child of that object name, as the pointer gives it to the dialog's window
+// (the dialog itself, or the manager's window that it lies in); the dialog is shown.
 bool clickChild(QWidget* dialog, const QString& objectName);
 
 // The language of the texts for the lifetime of the object.
