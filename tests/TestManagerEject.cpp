@@ -196,7 +196,10 @@ private Q_SLOTS:
         const QImage beneath = manager->grab().toImage();
         ejectUsbDialog* dialog = askToClose();
         QVERIFY(dialog);
-        QCOMPARE(dialog->geometry(), manager->geometry());
+        // A child of the manager's window, over the whole of it.
+        QCOMPARE(dialog->parentWidget(), manager);
+        QCOMPARE(dialog->geometry(), manager->rect());
+        QCOMPARE(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()), manager->geometry());
         QCOMPARE(overlayDialogTesting::sceneTexts(dialog), QStringList{message});
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
             button->ensurePolished();
@@ -204,10 +207,8 @@ private Q_SLOTS:
                      qPrintable(button->text()));
         }
 
-        QImage picture = manager->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&picture);
-        painter.drawImage(0, 0, paintedControlTesting::grabImage(dialog));
-        painter.end();
+        // The window as the user sees it, the question inside it.
+        const QImage picture = manager->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         // Veiled beside the panel, the light panel in the middle.
         QVERIFY(picture.pixelColor(100, 140).lightness() < beneath.pixelColor(100, 140).lightness());
         QVERIFY(paintedControlTesting::sameColour(picture.pixelColor(440, 180), QColor(240, 240, 240)));
