@@ -7,6 +7,7 @@
 #include "manager/archiveChains.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
+#include "manager/overlayDialog.h"
 #include "manager/stickListingRules.h"
 #include "manager/timeSlicedQueue.h"
 #include "manager/workerQueue.h"
@@ -202,6 +203,9 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 usbManagerWidget::~usbManagerWidget()
 {
     qDebug() << " \n usbManagerWidget DESTRUCTOR";
+    // Open overlays are children: they go while the manager is still whole, since their ends
+    // reach its slots.
+    qDeleteAll(findChildren<overlayDialog*>(Qt::FindDirectChildrenOnly));
 }
 
 // The layout's folders, made where missing. One that lies behind a symbolic link (a "sprayer"
