@@ -7,6 +7,7 @@
 #include "support/smallVolume.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -80,7 +81,7 @@ private Q_SLOTS:
     {
         QVERIFY(tmp.isValid());
         if (quorixArchiveFixture::archiver().isEmpty())
-            QSKIP("no 7-Zip archiver installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7-Zip archiver (p7zip-full)")));
     }
 
     void init()
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         smallVolume volume(8);
         if (!volume.isValid())
-            QSKIP("cannot mount a small volume here (needs root for a tmpfs, or fusefat)");
+            TILLVANE_SKIP(volume.unavailable());
         temp = volume.path() + "TillvaneTemp/";
         QVERIFY(tempTools::prepare(temp));
         chains->setTempPath(temp);
@@ -499,7 +500,7 @@ private Q_SLOTS:
         if (kind == "noexec") {
             volume = std::make_unique<smallVolume>(8, true);
             if (!volume->isValid())
-                QSKIP("cannot mount a small volume here (needs root for a tmpfs, or fusefat)");
+                TILLVANE_SKIP(volume->unavailable());
             temp = volume->path() + "TillvaneTemp/";
             QVERIFY(tempTools::prepare(temp));
             chains->setTempPath(temp);

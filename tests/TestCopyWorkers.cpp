@@ -9,6 +9,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -203,11 +204,11 @@ private Q_SLOTS:
         QFETCH(bool, package);
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString fat = media.mountFatStick(QStringLiteral("FULL"), QStringLiteral("FULL"), 1024);
         if (fat.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         selectedUsbDrivePath = fat;
         QVERIFY(testFolders::writeFile(fat + "kept.qmf", "already there"));
         const qint64 freeBefore = QStorageInfo(fat).bytesAvailable();
@@ -253,7 +254,7 @@ private Q_SLOTS:
         });
         if (!gate.unavailable().isEmpty()) {
             delete worker;
-            QSKIP(qPrintable(gate.unavailable()));
+            TILLVANE_SKIP(gate.unavailable());
         }
         QVERIFY(runToTheEnd(worker));
         QVERIFY(gate.actionRan());

@@ -3,6 +3,7 @@
 #include "support/currentFolderGuard.h"
 #include "support/mediaRootFixture.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QDir>
 
@@ -81,11 +82,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString root = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("SPACE"));
         if (root.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         currentFolderGuard start;
         QVERIFY(start.isValid());
         const auto startingFolder = currentFolderGuard::identityOf();

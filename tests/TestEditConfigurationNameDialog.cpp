@@ -8,6 +8,7 @@
 #include "support/paintedControlTesting.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -345,11 +346,11 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString root = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("FAT"), 4096);
         if (root.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QVERIFY(testFolders::writeFile(root + QStringLiteral("sprayer/Field 3.vrc"), "v"));
         QVERIFY(testFolders::writeFile(root + QStringLiteral("sprayer/Other.vrc"), "v"));
 

@@ -10,6 +10,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
 #include <QCryptographicHash>
@@ -521,11 +522,11 @@ private Q_SLOTS:
         QFETCH(bool, update);
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString fat = media.mountFatStick(QStringLiteral("FULL"), QString(), 1024);
         if (fat.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         selectedUsbDrivePath = fat;
         configuration_globalPath = fat + "sprayer/";
         myVrcUpdateDirPath = fat + "sprayer/version";

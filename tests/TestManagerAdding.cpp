@@ -19,6 +19,7 @@
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
 #include <QFileDialog>
@@ -170,7 +171,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (quorixArchiveFixture::archiver().isEmpty())
-            QSKIP("no 7-Zip archiver installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7-Zip archiver (p7zip-full)")));
     }
 
     void init()
@@ -759,7 +760,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, name);
         if (const QString why = mediaRootFixture::fatStickUnavailable(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+            TILLVANE_SKIP(why);
         stick.reset();
         root = media->mountFatStick(QStringLiteral("FULL"), QStringLiteral("FULL"), 8192);
         QVERIFY(!root.isEmpty());

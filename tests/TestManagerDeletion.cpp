@@ -21,6 +21,7 @@
 #include "support/quorixArchiveFixture.h"
 #include "support/stickFixture.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QGraphicsBlurEffect>
 #include <QLabel>
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QStringList, gone);
         if (quorixArchiveFixture::archiver().isEmpty() && files.join(' ').contains(".q"))
-            QSKIP("no 7-Zip archiver installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7-Zip archiver (p7zip-full)")));
         if (stickName != QLatin1String("STICK"))
             useStick(stickName);
         addFiles(files);

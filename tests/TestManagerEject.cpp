@@ -23,6 +23,7 @@
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
 #include <QDeadlineTimer>
@@ -117,7 +118,7 @@ private Q_SLOTS:
         paintedControlTesting::useApplicationLook();
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
     }
 
     void init()
@@ -348,7 +349,7 @@ private Q_SLOTS:
                 std::this_thread::yield();
         });
         if (!gate.unavailable().isEmpty())
-            QSKIP(qPrintable(gate.unavailable()));
+            TILLVANE_SKIP(gate.unavailable());
         const logCatcher log;
 
         manager = managerTesting::open(root).release();

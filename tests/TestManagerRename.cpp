@@ -19,6 +19,7 @@
 #include "support/quorixArchiveFixture.h"
 #include "support/stickFixture.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -163,9 +164,9 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(QString, renamed);
         if (file.endsWith(".qcf") && quorixArchiveFixture::archiver().isEmpty())
-            QSKIP("no 7-Zip archiver installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7-Zip archiver (p7zip-full)")));
         if (const QString unavailable = useStick(stickName); !unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         openManager({file, QStringLiteral("sprayer/CONF_B.vrc")});
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
         const int row = rowOf(manager, usbManagerWidget::ConfigurationTab, root + file);

@@ -19,6 +19,7 @@
 #include "support/overlayDialogTesting.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QCryptographicHash>
 #include <QPropertyAnimation>
@@ -111,7 +112,7 @@ private Q_SLOTS:
     {
         server = std::make_unique<ftpTestServer>();
         if (!server->start())
-            QSKIP(qPrintable(server->errorString()));
+            TILLVANE_SKIP(testSkips::missing(server->errorString()));
         environment = std::make_unique<ftpDialogTesting::ftpEnvironment>(*server);
     }
 

@@ -15,6 +15,7 @@
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
 #include <QLabel>
@@ -66,7 +67,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (quorixArchiveFixture::archiver().isEmpty())
-            QSKIP("no 7-Zip archiver installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7-Zip archiver (p7zip-full)")));
     }
 
     void init()

@@ -2,6 +2,7 @@
 
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include "platform/nativeFileSystem.h"
 
@@ -173,7 +174,7 @@ private Q_SLOTS:
         {
             lockedFolder locked;
             if (!locked.lock(folder + "/sub"))
-                QSKIP("this file system cannot lock a folder");
+                TILLVANE_SKIP(testSkips::platform(QStringLiteral("this file system cannot lock a folder")));
             QCustomDir(folder).clean();
             QCOMPARE(modeOf(outside), 0600u);
             QCOMPARE(modeOf(folder + "/sub/linked"), 0600u);
@@ -206,8 +207,12 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder + "/sub/other.txt", "x"));
         QVERIFY(writeFile(folder + "/loose.txt", "x"));
         QVERIFY(writeFile(folder + "/empty/a.txt", "x"));
-        if (QProcess::execute("chattr", {"+i", locked}) != 0)
-            QSKIP("this file system cannot make a file immutable");
+        const int immutable = QProcess::execute("chattr", {"+i", locked});
+        if (immutable < 0)
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("chattr (e2fsprogs)")));
+        if (immutable != 0)
+            TILLVANE_SKIP(
+                testSkips::platform(QStringLiteral("this file system cannot make a file immutable")));
         QCustomDir(folder).clean();
         QProcess::execute("chattr", {"-i", locked});
         QVERIFY(QFileInfo::exists(locked));

@@ -6,6 +6,7 @@
 
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(!tempFolder::ensure(link + "/"));
 
         if (getuid() != 0)
-            QSKIP("changing a folder's owner needs root");
+            TILLVANE_SKIP(testSkips::platform(QStringLiteral("changing a folder's owner needs root")));
         const QString foreign = runtime.path() + "/foreign/";
         QVERIFY(QDir().mkpath(foreign));
         QCOMPARE(chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QFETCH(bool, hold);
         QFETCH(int, owner);
         if (owner >= 0 && geteuid() != 0)
-            QSKIP("giving a segment to another user needs root");
+            TILLVANE_SKIP(testSkips::platform(QStringLiteral("giving a segment to another user needs root")));
 
         QTemporaryDir runtime;
         const QString temp = runtime.path() + "/TillvaneTemp/";

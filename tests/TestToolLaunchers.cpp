@@ -1,6 +1,8 @@
+#include "support/mediaRootFixture.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +104,7 @@ private Q_SLOTS:
     {
         const QString installed = findTool(QStringLiteral("7za"));
         if (installed.isEmpty())
-            QSKIP("7za is not installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7za (p7zip-full)")));
 
         const QString source = tmp.path() + QStringLiteral("/source");
         QVERIFY(testFolders::writeFile(source + QLatin1Char('/') + awkwardName, "first content\n"));
@@ -154,7 +156,7 @@ private Q_SLOTS:
         for (const QString& name : archivers) {
             const QString target = findTool(name);
             if (target.isEmpty())
-                QSKIP("the archiver is not installed");
+                TILLVANE_SKIP(testSkips::missing(name + QStringLiteral(" (p7zip-full)")));
             QVERIFY(QFile::link(target, bin.filePath(name)));
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -190,7 +192,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(qint64, atMost);
         if (quorixArchiveFixture::archiver().isEmpty())
-            QSKIP("7za is not installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7za (p7zip-full)")));
         const QString archive = tmp.path() + QStringLiteral("/zeros.gz");
         if (!QFile::exists(archive))
             QVERIFY(quorixArchiveFixture::makeZeroGzip(archive, 2 * 1024 * 1024));
@@ -210,7 +212,7 @@ private Q_SLOTS:
     {
         const QString script = findTool(QStringLiteral("script"));
         if (quorixArchiveFixture::archiver().isEmpty() || script.isEmpty())
-            QSKIP("needs 7za and script");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("7za (p7zip-full) or script (bsdutils)")));
         const QString archive = tmp.path() + QStringLiteral("/secret.qcf");
         QVERIFY(quorixArchiveFixture::makeExport(archive, {{"a.bin", "alpha"}}, "S", "", "7z", "password"));
         QTemporaryDir out;
@@ -271,11 +273,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, relative);
 
+        if (const QString unavailable = mediaRootFixture::fatStickUnavailable(); !unavailable.isEmpty())
+            TILLVANE_SKIP(unavailable);
         const QString fusefat = findTool(QStringLiteral("fusefat"));
         const QString mkfs = findTool(QStringLiteral("mkfs.vfat"));
-        if (!QFile::exists(QStringLiteral("/dev/fuse")) || fusefat.isEmpty() || mkfs.isEmpty() ||
-            findTool(QStringLiteral("fusermount")).isEmpty())
-            QSKIP("needs /dev/fuse, fusefat, fusermount and mkfs.vfat");
 
         QTemporaryDir work;
         QVERIFY(work.isValid());
@@ -290,7 +291,7 @@ private Q_SLOTS:
         const runResult mounted =
             run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, stick.mountDir});
         if (!mounted.finished || mounted.exitCode != 0 || !isMountPoint(stick.mountDir))
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QVERIFY(testFolders::writeFile(stick.mountDir + QStringLiteral("/JOB.QMF"), "on the stick"));
 
         const QString root = relative ? name : stick.mountDir + QLatin1Char('/');

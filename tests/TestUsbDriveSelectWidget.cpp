@@ -7,6 +7,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/stoppedFuseMount.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -147,16 +148,17 @@ private Q_SLOTS:
         if (!isolatedRun::isChild()) {
             const QString unavailable = mediaRootFixture::fatStickUnavailable();
             if (!unavailable.isEmpty())
-                QSKIP(qPrintable(unavailable));
+                TILLVANE_SKIP(unavailable);
             const isolatedRun::result run = isolatedRun::testFunction(QTest::currentTestFunction(), 60000);
             if (!run.unavailable.isEmpty())
-                QSKIP(qPrintable(run.unavailable));
+                TILLVANE_SKIP(run.unavailable);
             const QByteArray tail = run.output.right(4000);
             QVERIFY2(run.finished,
                      QByteArray("the drive layer hung on the stopped mount:\n" + tail).constData());
             const qsizetype skipped = run.output.indexOf("SKIP   : ");
             if (skipped >= 0)
-                QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());
+                TILLVANE_SKIP(
+                    QString::fromUtf8(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped)));
             QVERIFY2(run.exitCode == 0, tail.constData());
             return;
         }
@@ -167,7 +169,7 @@ private Q_SLOTS:
         QTemporaryDir elsewhere;
         const stoppedFuseMount dead(elsewhere.filePath(QStringLiteral("dead")));
         if (!dead.isStopped())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
 
         const QStringList roots = volumeService::instance().driveRoots();
         QCOMPARE(roots.mid(0, 2), (QStringList{first, second}));

@@ -131,8 +131,7 @@ private Q_SLOTS:
         UsbKeyWidgetItem unknown(stick(0, 0), 0, 0, 0, &host);
         UsbKeyWidgetItem empty(stick(1000, 1000), 1, 0, 0, &host);
         QCOMPARE(barArea(unknown), barArea(empty));
-        if (QPixmap(QStringLiteral(":/images/usbItemGraphBackFull.bmp")).isNull())
-            QSKIP("the gauge pictures are not in the resources yet");
+        QVERIFY(!QPixmap(QStringLiteral(":/images/usbItemGraphBackFull.bmp")).isNull());
         UsbKeyWidgetItem full(stick(0, 1000), 2, 0, 0, &host);
         QVERIFY(barArea(full) != barArea(empty));
     }

@@ -23,6 +23,7 @@
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
 #include <QLabel>
@@ -273,11 +274,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         const QString fatRoot =
             media->mountFatStick(QStringLiteral("LOCKED"), QStringLiteral("LOCKED"), 4096);
         if (fatRoot.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QVERIFY(writeFile(fatRoot + "filesCollection_8001234_25122020_1530.qmf", "q"));
         QVERIFY(writeFile(fatRoot + "KEY.LIC", "l"));
         QVERIFY(media->remountFatStickReadOnly(QStringLiteral("LOCKED")));
@@ -463,10 +464,10 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         const QString fatRoot = media->mountFatStick(QStringLiteral("MAPS"), QStringLiteral("MAPS"));
         if (fatRoot.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         stickFixture fat(fatRoot);
         const QDateTime stamp(QDate(2021, 3, 4), QTime(5, 6, 8)); // FAT keeps even seconds
         QVERIFY(fat.addShapeSet(QStringLiteral("shape/FIELD.shp"),

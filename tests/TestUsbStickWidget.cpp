@@ -15,6 +15,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QGraphicsScene>
 #include <QLabel>
@@ -168,11 +169,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         selectedUsbDrivePath = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("OLDNAME"), 8192);
         if (selectedUsbDrivePath.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         cardHost host;
         UsbStickWidget* card = host.card;
         QCOMPARE(card->nameEdit()->text(), QStringLiteral("OLDNAME"));

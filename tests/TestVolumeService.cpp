@@ -5,6 +5,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QDir>
 #include <QProcess>
@@ -142,7 +143,9 @@ private Q_SLOTS:
             QCOMPARE(QProcess::execute(mediaRootFixture::findTool(tool), args << image), 0);
         }
         if (image.isEmpty())
-            QSKIP(qPrintable(tool + QStringLiteral(" is not installed")));
+            TILLVANE_SKIP(testSkips::missing(tool + (tool == QLatin1String("mkfs.exfat")
+                                                         ? QStringLiteral(" (exfatprogs)")
+                                                         : QStringLiteral(" (dosfstools)"))));
         QString read = QStringLiteral("unchanged");
         QVERIFY(volumeLabelReader::readFile(image, read));
         QCOMPARE(read, label);
@@ -155,7 +158,7 @@ private Q_SLOTS:
         const QString image = makeFatImage(work, {QStringLiteral("-F"), QStringLiteral("16")}, "GONE SOON");
         const QString fatlabel = mediaRootFixture::findTool(QStringLiteral("fatlabel"));
         if (image.isEmpty() || fatlabel.isEmpty())
-            QSKIP("dosfstools is not installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("mkfs.vfat or fatlabel (dosfstools)")));
         QCOMPARE(QProcess::execute(fatlabel, {QStringLiteral("-r"), QStringLiteral("--"), image}), 0);
         QString read = QStringLiteral("unchanged");
         QVERIFY(volumeLabelReader::readFile(image, read));
@@ -189,7 +192,7 @@ private Q_SLOTS:
         const QString image = makeFatImage(work, {QStringLiteral("-F"), QStringLiteral("16")},
                                            QString::fromLatin1(placeholder));
         if (image.isEmpty())
-            QSKIP("mkfs.vfat is not installed");
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("mkfs.vfat (dosfstools)")));
         QByteArray bytes = testFolders::readFile(image);
         QCOMPARE(bytes.count(placeholder), 2);
         bytes.replace(placeholder, stored.leftJustified(11, ' '));
@@ -243,11 +246,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("MYLABEL"));
         if (root.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
 
         QCOMPARE(volumes().driveRoots().count(root), 1);
         QCOMPARE(volumes().driveType(root), int(volumeService::RemovableDrive));
@@ -289,11 +292,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
         if (root.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         for (const QString& refused : {QStringLiteral("€URO"), QStringLiteral("ŒUVRE"), QStringLiteral("ŸES"),
                                        QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("TAB\tX")}) {
             QVERIFY2(!volumes().setVolumeLabel(root, refused), qPrintable(refused));
@@ -308,13 +311,13 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString root = media.addStick(QStringLiteral("LATER"));
         QCOMPARE(volumes().deviceName(root), QStringLiteral("LATER"));
         QVERIFY(media.removeStick(QStringLiteral("LATER")));
         if (media.mountFatStick(QStringLiteral("LATER"), QStringLiteral("MOUNTED")).isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QCOMPARE(volumes().deviceName(root), QStringLiteral("LATER.img"));
         QCOMPARE(volumes().driveRoots().count(root), 1);
         QString label;

@@ -1,5 +1,7 @@
 #include "fileReadGate.h"
 
+#include "support/testSkips.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -15,12 +17,14 @@ fileReadGate::fileReadGate(const QString& path, int read, std::function<void()> 
 {
     notices = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
     if (notices < 0) {
-        why = QStringLiteral("fanotify: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        why = testSkips::platform(QStringLiteral("fanotify permission events: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
     if (fanotify_mark(notices, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD,
                       QFile::encodeName(path).constData()) != 0) {
-        why = QStringLiteral("fanotify mark: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        why = testSkips::platform(
+            QStringLiteral("fanotify mark: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         ::close(notices);
         notices = -1;
         return;

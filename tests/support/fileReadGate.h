@@ -19,7 +19,8 @@ public:
     fileReadGate(const fileReadGate&) = delete;
     fileReadGate& operator=(const fileReadGate&) = delete;
 
-    // Why the gate could not be set; empty when it holds the file.
+    // Why the gate could not be set, as a skip's reason (the kernel's refusal); empty when it holds
+    // the file.
     QString unavailable() const { return why; }
     int readsSeen() const { return reads.load(); }
     bool actionRan() const { return ran.load(); }

@@ -1,5 +1,7 @@
 #include "isolatedRun.h"
 
+#include "support/testSkips.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,7 +24,7 @@ result testFunction(const QString& function, int timeoutMs)
     result run;
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty()) {
-        run.unavailable = QStringLiteral("unshare is not installed");
+        run.unavailable = testSkips::missing(QStringLiteral("unshare (util-linux)"));
         return run;
     }
     // A user without the right to make mount namespaces makes one inside a user namespace of its own.
@@ -40,7 +42,7 @@ result testFunction(const QString& function, int timeoutMs)
     child.setStandardInputFile(QProcess::nullDevice());
     child.start(unshare, args);
     if (!child.waitForStarted()) {
-        run.unavailable = QStringLiteral("unshare cannot start");
+        run.unavailable = testSkips::missing(QStringLiteral("unshare cannot start"));
         return run;
     }
     run.finished = child.waitForFinished(timeoutMs);
@@ -52,7 +54,8 @@ result testFunction(const QString& function, int timeoutMs)
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     // unshare reports its own failure before the test program ever starts.
     if (run.finished && !run.output.contains("Start testing of"))
-        run.unavailable = QStringLiteral("no private mount namespace: ") + QString::fromLocal8Bit(run.output);
+        run.unavailable = testSkips::platform(QStringLiteral("no private mount namespace: ") +
+                                              QString::fromLocal8Bit(run.output));
     return run;
 }
 

@@ -10,7 +10,7 @@ namespace isolatedRun {
 
 struct result
 {
-    QString unavailable;   // why no child could be run; empty when it ran
+    QString unavailable;   // why no child could be run, as a skip's reason; empty when it ran
     bool finished = false; // false: killed at the time limit
     int exitCode = -1;
     QByteArray output; // its standard output and error

@@ -31,7 +31,7 @@ QString managerStickFixture::useStick(const QString& name)
             return unavailable;
         root = media->mountFatStick(QStringLiteral("CFG"), QStringLiteral("CFG"));
         if (root.isEmpty())
-            return QStringLiteral("fusefat cannot mount here");
+            return mediaRootFixture::mountRefused();
     } else {
         root = media->addStick(name, {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
         if (root.isEmpty())

@@ -1,10 +1,14 @@
 #include "mediaRootFixture.h"
 
+#include "support/testSkips.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <utility>
 
 bool mediaRootFixture::runTool(const QString& program, const QStringList& args)
 {
@@ -85,12 +89,22 @@ QString mediaRootFixture::findTool(const QString& name)
 QString mediaRootFixture::fatStickUnavailable()
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
-        return QStringLiteral("no /dev/fuse");
-    for (const char* tool : {"mkfs.vfat", "fatlabel", "fusefat", "fusermount"}) {
+        return testSkips::platform(QStringLiteral("no /dev/fuse: the kernel offers no FUSE here"));
+    const std::pair<const char*, const char*> tools[] = {{"mkfs.vfat", "dosfstools"},
+                                                         {"fatlabel", "dosfstools"},
+                                                         {"fusefat", "fusefat"},
+                                                         {"fusermount", "fuse"}};
+    for (const auto& [tool, package] : tools) {
         if (findTool(QLatin1String(tool)).isEmpty())
-            return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            return testSkips::missing(
+                QStringLiteral("%1 (%2)").arg(QLatin1String(tool), QLatin1String(package)));
     }
     return QString();
+}
+
+QString mediaRootFixture::mountRefused()
+{
+    return testSkips::platform(QStringLiteral("fusefat cannot mount here"));
 }
 
 QString mediaRootFixture::imageOf(const QString& name) const

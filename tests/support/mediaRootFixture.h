@@ -25,8 +25,11 @@ public:
     QString addStick(const QString& name, const QStringList& subFolders = QStringList());
     bool removeStick(const QString& name);
 
-    // Why FAT sticks cannot be mounted here (no /dev/fuse, a tool missing); empty when they can.
+    // Why FAT sticks cannot be mounted here (no /dev/fuse, a tool missing), as a skip's reason
+    // (testSkips.h); empty when they can.
     static QString fatStickUnavailable();
+    // The skip's reason when a FAT stick did not mount although everything it needs is there.
+    static QString mountRefused();
     // Makes "<name>.img" (a file in the media root, so no drive) with mkfs.vfat and mounts it with
     // fusefat as the stick <name>; returns the root, or empty on failure.
     QString mountFatStick(const QString& name, const QString& label, int kilobytes = 8192);

@@ -2,6 +2,7 @@
 
 #include "support/mediaRootFixture.h"
 #include "support/quorixArchiveFixture.h"
+#include "support/testSkips.h"
 
 #include <QDir>
 #include <QStorageInfo>
@@ -37,7 +38,8 @@ smallVolume::smallVolume(int megabytes, bool noExec)
         mountPoint = point;
         return;
     }
-    if (!mediaRootFixture::fatStickUnavailable().isEmpty())
+    why = mediaRootFixture::fatStickUnavailable();
+    if (!why.isEmpty())
         return;
     const QString image = folder.filePath(QStringLiteral("volume.img"));
     QStringList fuseOptions{QStringLiteral("-o"), QStringLiteral("rw+")};
@@ -50,7 +52,9 @@ smallVolume::smallVolume(int megabytes, bool noExec)
         isMountPoint(point)) {
         mountPoint = point;
         fuse = true;
+        return;
     }
+    why = testSkips::platform(QStringLiteral("neither a tmpfs (as root) nor fusefat can mount here"));
 }
 
 smallVolume::~smallVolume()

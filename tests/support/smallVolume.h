@@ -15,6 +15,8 @@ public:
     smallVolume& operator=(const smallVolume&) = delete;
 
     bool isValid() const { return !mountPoint.isEmpty(); }
+    // Why no volume could be mounted, as a skip's reason (testSkips.h).
+    QString unavailable() const { return why; }
     // The mount point, ending in "/".
     QString path() const { return mountPoint + QLatin1Char('/'); }
     // Free bytes for the caller, and the volume's size.
@@ -24,5 +26,6 @@ public:
 private:
     QTemporaryDir folder;
     QString mountPoint;
+    QString why;
     bool fuse = false;
 };
