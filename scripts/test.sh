@@ -2,7 +2,8 @@
 # Installs what the tests need, checks the format of the sources, builds with warnings as errors,
 # and runs every stage: a plain build, a build under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets for a bounded time. A stage that fails does not stop the others; the closing line
-# counts everything, and the exit code is non-zero when anything failed.
+# counts everything, and the exit code is non-zero when anything failed. Test and fuzz runs get a
+# temporary folder of their own that must be empty afterwards (scripts/stages.sh).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TILLVANE_JOBS:-$(nproc)}
@@ -53,7 +54,7 @@ if compgen -G "$top/tests/fuzz/*.cpp" >/dev/null &&
         -DTILLVANE_WERROR=ON; then
     for src in "$top"/tests/fuzz/*.cpp; do
         name=$(basename "$src" .cpp)
-        run_stage "fuzzing $name, $fuzz_seconds s" fuzz_target "$name"
+        run_isolated_stage "fuzzing $name, $fuzz_seconds s" fuzz_target "$name"
     done
 fi
 
