@@ -12,6 +12,7 @@
 #include "workers/fileWorkerThread.h"
 
 #include "support/byteNamedFiles.h"
+#include "support/byteNamedTemporaryDir.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
@@ -94,7 +95,7 @@ private:
     std::unique_ptr<mediaRootFixture> media;
     QString root;
     std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<QTemporaryDir> pc;
+    std::unique_ptr<byteNamedTemporaryDir> pc;
     std::unique_ptr<usbManagerWidget> manager;
 
     QString pcPath(const QString& name) const { return pc->path() + QLatin1Char('/') + name; }
@@ -182,7 +183,7 @@ private Q_SLOTS:
                                 QStringLiteral("localizedSpraying")});
         QVERIFY(!root.isEmpty());
         stick = std::make_unique<stickFixture>(root);
-        pc = std::make_unique<QTemporaryDir>();
+        pc = std::make_unique<byteNamedTemporaryDir>();
         QVERIFY(pc->isValid());
     }
 

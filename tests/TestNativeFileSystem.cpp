@@ -1,8 +1,7 @@
 #include "platform/nativeFileSystem.h"
 
+#include "support/byteNamedTemporaryDir.h"
 #include "support/testMain.h"
-
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +68,7 @@ private Q_SLOTS:
 
     void listsEveryEntryByItsOwnKind()
     {
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         const QByteArray root = QFile::encodeName(dir.path());
         QVERIFY(writeRaw(root + "/caf\xe9.QMF", "latin"));
         QVERIFY(writeRaw(root + "/plain.qmf", "p"));
@@ -98,13 +97,12 @@ private Q_SLOTS:
 
         nfs::listFolder(dir.path() + "/missing", {}, &ok);
         QVERIFY(!ok);
-        ::unlink(QByteArray(root + "/caf\xe9.QMF").constData()); // QTemporaryDir cannot remove it by name
     }
 
     // A listed name that is not UTF-8 can be read, renamed and removed by what the listing gave.
     void worksOnListedLatin1Names()
     {
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         const QByteArray root = QFile::encodeName(dir.path());
         QVERIFY(writeRaw(root + "/\xe9t\xe9.vrc", "content"));
         const QList<nfs::entry> entries = nfs::listFolder(dir.path());
@@ -130,7 +128,7 @@ private Q_SLOTS:
 
     void openingRefusesLinksAndKeepsNewFilesNew()
     {
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         const QString target = dir.filePath("target.txt");
         QVERIFY(writeRaw(QFile::encodeName(target), "secret"));
         const QString link = dir.filePath("link.txt");
@@ -159,7 +157,7 @@ private Q_SLOTS:
     // Only a regular file opens; a FIFO is refused at once instead of waiting for a writer.
     void openingRegularFilesOnly()
     {
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         const QByteArray root = QFile::encodeName(dir.path());
         QVERIFY(writeRaw(root + "/\xe9t\xe9.vrc", "content"));
         QVERIFY(::mkfifo(QByteArray(root + "/fifo.vrc").constData(), 0644) == 0);
@@ -180,7 +178,7 @@ private Q_SLOTS:
 
     void renameNeverReplaces()
     {
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         QVERIFY(writeRaw(QFile::encodeName(dir.filePath("a")), "a"));
         QVERIFY(writeRaw(QFile::encodeName(dir.filePath("b")), "b"));
         QVERIFY(!nfs::renameFile(dir.filePath("a"), dir.filePath("b")));
@@ -191,7 +189,7 @@ private Q_SLOTS:
 
     void statusTellsLinksAndHardLinks()
     {
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         const QString file = dir.filePath("f");
         QVERIFY(writeRaw(QFile::encodeName(file), "x"));
         QCOMPARE(nfs::fileStatus(file).linkCount, 1u);
@@ -219,7 +217,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, relative);
         QFETCH(bool, linkFree);
-        QTemporaryDir dir;
+        byteNamedTemporaryDir dir;
         const QString root = dir.filePath("STICK") + QLatin1Char('/');
         QVERIFY(QDir().mkpath(root + "sprayer/version"));
         QVERIFY(QDir().mkpath(dir.filePath("outside/version")));

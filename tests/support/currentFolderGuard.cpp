@@ -1,5 +1,7 @@
 #include "currentFolderGuard.h"
 
+#include "support/byteNamedFiles.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -25,8 +27,11 @@ currentFolderGuard::~currentFolderGuard()
             qFatal("currentFolderGuard: cannot go back to the previous folder");
         ::close(previous);
     }
-    if (!folder.isEmpty())
+    // With what the test left in it, whatever the names.
+    if (!folder.isEmpty()) {
+        byteNamedFiles::removeContent(folder);
         ::rmdir(QFile::encodeName(folder).constData());
+    }
 }
 
 bool currentFolderGuard::removeFolder()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/byteNamedTemporaryDir.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 // An FTP server on loopback for the tests: tests/servers/ftpTestServer.py, run by Debian's
 // /usr/bin/python3 (with python3-pyftpdlib) as a child process, on a free port that it reports
@@ -53,7 +54,7 @@ private:
     behaviour kind;
     qint64 afterBytes;
     QString faultSuffix;
-    QTemporaryDir home;
+    byteNamedTemporaryDir home;
     QProcess process;
     QByteArray partialLine;
     QStringList lines;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/byteNamedTemporaryDir.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 // A temporary folder named in TILLVANE_MEDIA_ROOTS for its lifetime: every folder made in it is a
 // removable drive to the program. Optionally a stick is a real FAT image mounted there through
@@ -46,7 +47,7 @@ public:
     static bool isMountPoint(const QString& path);
 
 private:
-    QTemporaryDir folder;
+    byteNamedTemporaryDir folder;
     QByteArray previousRoots;
     bool hadRoots;
     QStringList mounted;

@@ -1,6 +1,6 @@
 #include "stickFixture.h"
 
-#include <QTemporaryDir>
+#include "support/byteNamedTemporaryDir.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,7 +47,7 @@ stickFixture::stickFixture(QString root) : rootPath(std::move(root))
 }
 
 stickFixture::stickFixture()
-    : ownFolder(std::make_unique<QTemporaryDir>()), rootPath(ownFolder->path() + QLatin1Char('/'))
+    : ownFolder(std::make_unique<byteNamedTemporaryDir>()), rootPath(ownFolder->path() + QLatin1Char('/'))
 {
 }
 

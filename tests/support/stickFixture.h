@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QTemporaryDir;
+class byteNamedTemporaryDir;
 
 // A whole stick laid out in one folder (a stick of mediaRootFixture, a mounted FAT image, any
 // folder): sub-folders, files with their bytes and modification times, Solvik files, links, and
@@ -64,6 +64,6 @@ public:
     bool fillMany(int configurations, int updates, int jobCollections);
 
 private:
-    std::unique_ptr<QTemporaryDir> ownFolder;
+    std::unique_ptr<byteNamedTemporaryDir> ownFolder;
     QString rootPath;
 };
