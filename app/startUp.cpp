@@ -6,6 +6,7 @@
 #include "app/appCore.h"
 #include "app/firstScreenReporter.h"
 #include "app/globals.h"
+#include "app/qtTranslations.h"
 #include "app/resourceImage.h"
 #include "app/startUpTask.h"
 #include "platform/fontConfiguration.h"
@@ -106,7 +107,7 @@ int runTillvaneUsbManager(int argc, char** argv)
     initTillvaneResources();
     // The longest steps before the first screen run beside the others, and those that need their
     // results wait for them: the font configuration while the application object is made, the
-    // catalogue once the language is known.
+    // catalogue and Qt's own translation once the language is known.
     startUpTask fontConfigurationLoad(&fontConfiguration::load);
     QApplication app(argc, argv);
     // Every window's icon (the executable's own icon on Windows).
@@ -116,6 +117,7 @@ int runTillvaneUsbManager(int argc, char** argv)
     logSystemLocale(locale);
     currentLanguage = languageForLocale(locale);
     startUpTask catalogueLoad([] { XML_Thread().getUIText(QStringLiteral("Dialogs/selectUsbDrive")); });
+    qtTranslations qtTexts(currentLanguage);
     recordScreenSize();
     applyApplicationStyleSheet(app);
     fontConfigurationLoad.wait();
@@ -144,6 +146,7 @@ int runTillvaneUsbManager(int argc, char** argv)
     if (tempFolder::isSafeToUse(tillvaneTempPath))
         tempDir.clean();
 
+    qtTexts.install();
     auto core = std::make_unique<appCore>();
     // The start-up benchmark measures up to the first screen and its first paint, then leaves.
     if (qEnvironmentVariableIsSet("TILLVANE_BENCH_EXIT_ON_SHOW"))

@@ -1,5 +1,6 @@
 #include "manager/usbManagerWidget.h"
 
+#include "app/qtTranslations.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
@@ -23,14 +24,18 @@
 #include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMimeData>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -737,6 +742,50 @@ private Q_SLOTS:
         QVERIFY(!manager->findChild<QFileDialog*>());
         QCOMPARE(filesBelow(root), accept ? QStringList{"D.LIC"} : QStringList());
         QCOMPARE(manager->licenceFiles().size(), accept ? 1 : 0);
+    }
+
+    // The dialog is Qt's own: its texts come from Qt's translation, French with the French language,
+    // Qt's English with English.
+    void fileDialogSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts"); // title, "Look in", "File name", open, cancel
+        QTest::newRow("FR") << "FR"
+                            << QStringList{"Ouvrir", "Voir dans :", "&Nom de fichier :", "&Ouvrir",
+                                           "Annuler"};
+        QTest::newRow("UK") << "UK" << QStringList{"Open", "Look in:", "File &name:", "&Open", "Cancel"};
+    }
+
+    void fileDialogSpeaksTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFileInfo::exists(translations + QStringLiteral("/qtbase_fr.qm")))
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("Qt's French (qt6-translations-l10n)")));
+        // Deleting the translator takes it out of the application again.
+        const std::unique_ptr<QTranslator> installed(qtTranslations(language).install());
+        openManager();
+        QStringList shown;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = manager->findChild<QFileDialog*>("selectFileDialog");
+            if (!dialog)
+                return;
+            const auto label = [dialog](const char* name) {
+                auto* found = dialog->findChild<QLabel*>(QLatin1String(name));
+                return found ? found->text() : QString();
+            };
+            const auto button = [dialog](QDialogButtonBox::StandardButton which) {
+                auto* box = dialog->findChild<QDialogButtonBox*>();
+                QPushButton* found = box ? box->button(which) : nullptr;
+                return found ? found->text() : QString();
+            };
+            shown << dialog->windowTitle() << label("lookInLabel") << label("fileNameLabel")
+                  << button(QDialogButtonBox::Open) << button(QDialogButtonBox::Cancel);
+            dialog->reject();
+        });
+        manager->displaySelectFileDialog();
+        QCOMPARE(shown, texts);
     }
 
     // A copy onto a full FAT stick fails part-way: no file, no partial file, no row, the source

@@ -1,5 +1,6 @@
 #include "app/Dialog.h"
 #include "app/globals.h"
+#include "app/qtTranslations.h"
 #include "app/startUp.h"
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
@@ -9,10 +10,12 @@
 #include "support/testSkips.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <csignal>
 #include <sys/ipc.h>
@@ -167,6 +170,42 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(QString, language);
         QCOMPARE(languageForLocale(QLocale(locale)), language);
+    }
+
+    // Qt's own texts follow the language: French for the French locale once start-up has
+    // installed Qt's translation, as the program's start-up does, Qt's English otherwise.
+    void qtTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("texts"); // the file dialog's "Open" and "Look in:", "Cancel"
+        const QStringList english{"Open", "Look in:", "Cancel"};
+        QTest::newRow("fr_FR") << "fr_FR" << QStringList{"Ouvrir", "Voir dans :", "Annuler"};
+        QTest::newRow("fr_CA") << "fr_CA" << english;
+        QTest::newRow("en_GB") << "en_GB" << english;
+    }
+    void qtTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, texts);
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm"))
+            TILLVANE_SKIP(testSkips::missing(QStringLiteral("Qt's French (qt6-translations-l10n)")));
+        const QString language = languageForLocale(QLocale(locale));
+        {
+            // Deleting the translator takes it out of the application again.
+            const std::unique_ptr<QTranslator> installed(qtTranslations(language).install());
+            QCOMPARE((QStringList{QCoreApplication::translate("QFileDialog", "Open"),
+                                  QCoreApplication::translate("QFileDialog", "Look in:"),
+                                  QCoreApplication::translate("QPlatformTheme", "Cancel")}),
+                     texts);
+        }
+        QTemporaryDir runtime;
+        programRun run;
+        run.start(runtime.path(), {"LANG=" + locale + ".UTF-8", "LC_ALL=" + locale + ".UTF-8",
+                                   "TILLVANE_BENCH_EXIT_ON_SHOW=1"});
+        QVERIFY(run.process.waitForFinished(20000));
+        QCOMPARE(run.process.exitCode(), 0);
+        QCOMPARE(run.errors.contains("qtTranslations::install() | installed"),
+                 language == QLatin1String("FR"));
     }
 
     void secondInstanceBox()
