@@ -49,6 +49,14 @@ QString languageForLocale(const QLocale& locale)
     return locale.name() == QLatin1String("fr_FR") ? QStringLiteral("FR") : QStringLiteral("UK");
 }
 
+void applyDesktopIdentity()
+{
+    // Every window's icon (the executable's own icon on Windows) ...
+    QApplication::setWindowIcon(QIcon(resourcePixmap(QStringLiteral(":/images/appIcon.png"))));
+    // ... and the installed desktop file, through which Wayland finds the program's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TILLVANE_DESKTOP_ID));
+}
+
 void recordScreenSize()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -110,8 +118,7 @@ int runTillvaneUsbManager(int argc, char** argv)
     // catalogue and Qt's own translation once the language is known.
     startUpTask fontConfigurationLoad(&fontConfiguration::load);
     QApplication app(argc, argv);
-    // Every window's icon (the executable's own icon on Windows).
-    QApplication::setWindowIcon(QIcon(resourcePixmap(QStringLiteral(":/images/appIcon.png"))));
+    applyDesktopIdentity();
 
     const QLocale locale;
     logSystemLocale(locale);

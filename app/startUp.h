@@ -9,6 +9,8 @@ class QLocale;
 void initTillvaneResources();
 void logSystemLocale(const QLocale& locale);
 QString languageForLocale(const QLocale& locale);
+// The windows' icon, and the name of the desktop file installed with the program.
+void applyDesktopIdentity();
 void recordScreenSize();
 void applyApplicationStyleSheet(QApplication& app,
                                 const QString& resourcePath = QStringLiteral(":/css/style.css"));

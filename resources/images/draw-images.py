@@ -17,6 +17,9 @@ RESOURCES = os.path.dirname(HERE)
 
 SAMPLES = 4  # per pixel side
 
+# The sizes of the hicolor icon theme the window icon is drawn at, beside its 256 pixel resource.
+ICON_SIZES = (16, 24, 32, 48, 64, 128)
+
 # The program's blue, and the colours of its round buttons.
 BLUE = (80, 134, 247)
 BLUE_DARK = (58, 108, 222)
@@ -348,9 +351,9 @@ def dialog_icons():
     write_png(output("images", "sendQmfAction.png"), send)
 
 
-def app_icon():
-    """The window icon: a white stick with the brand's leaf on a blue rounded square."""
-    size = 256
+def app_icon(size):
+    """The window icon, drawn at size x size pixels: a white stick with the brand's leaf on a blue
+    rounded square."""
     k = size / 128.0
     canvas = Canvas(size, size)
     square = rect(4.0 * k, 4.0 * k, size - 4.0 * k, size - 4.0 * k, 26.0 * k)
@@ -361,7 +364,15 @@ def app_icon():
     draw_stick(canvas, 60.0 * k, 60.0 * k, 2.05 * k, WHITE, (222, 232, 252), (236, 241, 252),
                (180, 198, 240), BLUE_DARK, shadow=False)
     draw_leaf_badge(canvas, 92.0 * k, 92.0 * k, 18.0 * k)
-    write_png(output("images", "appIcon.png"), canvas)
+    return canvas
+
+
+def app_icons():
+    """The window icon in the resources, and drawn again at each smaller size of the desktop's icon
+    theme, which the install puts in place (the 256 pixel one is the resource itself)."""
+    write_png(output("images", "appIcon.png"), app_icon(256))
+    for size in ICON_SIZES:
+        write_png(output("icons", "appIcon-%d.png" % size), app_icon(size))
 
 
 def arrows():
@@ -381,9 +392,10 @@ def arrows():
 
 if __name__ == "__main__":
     os.makedirs(output("css", "rc"), exist_ok=True)
+    os.makedirs(output("icons"), exist_ok=True)
     usb_item_icons()
     gauges()
     button_icons()
     dialog_icons()
-    app_icon()
+    app_icons()
     arrows()
