@@ -293,6 +293,43 @@ private Q_SLOTS:
         QCOMPARE(table->getRowsView()->geometry(), QRect(0, 17, 450, 34));
     }
 
+    // Several rows at once, given in any order, twice or out of range: the others close up in
+    // order, each with the index and stripe of its new place, and answer clicks there.
+    void removingSeveralRowsAtOnce()
+    {
+        customListView* table = makeTable(450, 200);
+        addRows(table, 8);
+        QList<QPointer<configurationLineItem>> removed;
+        for (int i : {1, 3, 6})
+            removed << table->lineItem(i);
+        table->removeLineItems({6, 1, 3, 1, -2, 40});
+        QCOMPARE(table->getAllLineTexts(),
+                 QList<QStringList>({{"r0", "b0"}, {"r2", "b2"}, {"r4", "b4"}, {"r5", "b5"}, {"r7", "b7"}}));
+        for (int i = 0; i < table->lineCount(); ++i) {
+            QCOMPARE(table->lineItem(i)->getIndex(), i);
+            QCOMPARE(table->lineItem(i)->pos(), QPointF(0, 17 * (i + 1)));
+            QCOMPARE(table->lineItem(i)->getRowColour(), i % 2 == 0 ? white : stripe);
+            QVERIFY(sameColour(rowColourAt(table, i), i % 2 == 0 ? white : stripe));
+        }
+        QCOMPARE(table->getRowsView()->geometry(), QRect(0, 17, 450, 85));
+        for (const QPointer<configurationLineItem>& row : std::as_const(removed))
+            QVERIFY(row && !row->isVisible());
+        QTRY_VERIFY(
+            std::all_of(removed.cbegin(), removed.cend(), [](const auto& row) { return row.isNull(); }));
+
+        QSignalSpy changed(table, &customListView::selectionChange);
+        QTest::mouseClick(rows(table), Qt::LeftButton, {}, rowPoint(3));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 3);
+        QCOMPARE(selectedRows(table), QList<int>({3}));
+
+        table->removeLineItems({});
+        QCOMPARE(table->lineCount(), 5);
+        table->removeLineItems({0, 1, 2, 3, 4});
+        QCOMPARE(table->lineCount(), 0);
+        QCOMPARE(table->getRowsView()->geometry(), QRect(0, 17, 450, 0));
+    }
+
     void rowRemovedWhilePressedOrHovered()
     {
         customListView* table = makeTable(450, 200);

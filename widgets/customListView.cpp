@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int textInset = 5;
@@ -113,19 +115,38 @@ void customListView::addLineItem(QStringList cells, bool isNew)
 
 void customListView::removeLineItem(int index)
 {
-    if (index >= 0 && index < lineItems.size()) {
-        configurationLineItem* row = lineItems.takeAt(index);
-        // The row may be the one whose click is being handled: it goes once control returns to
-        // the event loop, hidden and deaf until then so that no late click reaches the table.
-        disconnect(row, nullptr, this, nullptr);
-        row->hide();
-        row->deleteLater();
-        for (qsizetype i = index; i < lineItems.size(); ++i) {
-            configurationLineItem* below = lineItems.at(i);
-            below->moveBy(0, -lineHeight);
-            below->setIndex(int(i));
+    removeLineItems({index});
+}
+
+void customListView::removeLineItems(QList<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    QList<configurationLineItem*> kept;
+    kept.reserve(lineItems.size());
+    int removed = 0;
+    auto next = indexes.cbegin();
+    for (qsizetype i = 0; i < lineItems.size(); ++i) {
+        configurationLineItem* row = lineItems.at(i);
+        while (next != indexes.cend() && *next < i)
+            ++next;
+        if (next != indexes.cend() && *next == i) {
+            // The row may be the one whose click is being handled: it goes once control returns
+            // to the event loop, hidden and deaf until then so that no late click reaches the table.
+            disconnect(row, nullptr, this, nullptr);
+            row->hide();
+            row->deleteLater();
+            ++removed;
+            continue;
         }
+        // Each row below moves up and takes the stripe of its new place once, however many went.
+        if (removed > 0) {
+            row->moveBy(0, -lineHeight * removed);
+            row->setIndex(int(kept.size()));
+        }
+        kept.append(row);
     }
+    lineItems.swap(kept);
     updateListGeometry();
 }
 

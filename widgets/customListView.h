@@ -27,6 +27,8 @@ public:
     void addLineItem(QStringList cells, bool isNew);
     // An index past the last row removes nothing.
     void removeLineItem(int index);
+    // Several rows at once: the rows below move up and are restriped once.
+    void removeLineItems(QList<int> indexes);
     void clearSelection();
     void updateLineItemContent(int index, int column, QString text);
     QList<QStringList> getAllLineTexts() const;
