@@ -27,7 +27,12 @@ void fileTabRows::addRow(const QStringList& cells, bool isNew)
 
 void fileTabRows::removeRow(int index)
 {
-    view->removeLineItem(index);
+    removeRows({index});
+}
+
+void fileTabRows::removeRows(const QList<int>& indexes)
+{
+    view->removeLineItems(indexes);
     view->clearSelection();
     selectedRow = -1;
 }

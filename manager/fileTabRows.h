@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 class customListView;
@@ -31,6 +32,8 @@ protected:
     void addRow(const QStringList& cells, bool isNew);
     // Removing a row shifts the rows below it, so no selected index stays right: none is kept.
     void removeRow(int index);
+    // Several rows at once, restriped once; the selection goes as for one.
+    void removeRows(const QList<int>& indexes);
     void setRowCells(int index, const QStringList& cells);
 
 private:

@@ -145,4 +145,12 @@ bool sameStickPath(const QString& a, const QString& b)
     return true;
 }
 
+QString stickPathKey(const QString& path)
+{
+    if (!path.contains(QLatin1Char('\\')))
+        return path;
+    QString key = path;
+    return key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 } // namespace stickListingRules

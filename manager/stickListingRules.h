@@ -55,5 +55,7 @@ QDateTime creationTime(const QString& path);
 
 // Two stick paths name the same file: equal as text, "\" and "/" counting as one separator.
 bool sameStickPath(const QString& a, const QString& b);
+// The path as sameStickPath reads it: two paths name the same file when their keys are equal.
+QString stickPathKey(const QString& path);
 
 } // namespace stickListingRules

@@ -100,6 +100,81 @@ private Q_SLOTS:
             QVERIFY(!table->lineItem(i)->isRowSelected());
     }
 
+    // One batch of notices: each path takes the first record of its own that is left, as one
+    // removal after another would, whatever the order of the paths; a doubled path is "b".
+    void removePaths_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("left");
+        const QString stick = QStringLiteral("/media/STICK/");
+        QTest::newRow("none listed") << QStringList{stick + "z"} << QStringList()
+                                     << QStringList({"a", "b", "c", "b", "d"});
+        QTest::newRow("one") << QStringList{stick + "c"} << QStringList{"c"}
+                             << QStringList({"a", "b", "b", "d"});
+        QTest::newRow("several, in another order") << QStringList({stick + "d", stick + "z", stick + "a"})
+                                                   << QStringList({"a", "d"}) << QStringList({"b", "c", "b"});
+        QTest::newRow("a doubled path once")
+            << QStringList{stick + "b"} << QStringList{"b"} << QStringList({"a", "c", "b", "d"});
+        QTest::newRow("a doubled path twice") << QStringList({stick + "b", stick + "b"})
+                                              << QStringList({"b", "b"}) << QStringList({"a", "c", "d"});
+        QTest::newRow("a path twice for one record") << QStringList({stick + "c", stick + "c"})
+                                                     << QStringList{"c"} << QStringList({"a", "b", "b", "d"});
+        QTest::newRow("backslashes") << QStringList{"\\media\\STICK\\a"} << QStringList{"a"}
+                                     << QStringList({"b", "c", "b", "d"});
+        QTest::newRow("all") << QStringList({stick + "b", stick + "a", stick + "d", stick + "b", stick + "c"})
+                             << QStringList({"a", "b", "c", "b", "d"}) << QStringList();
+    }
+    void removePaths()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, left);
+        fileTab<qmfFileInfoStruct> tab;
+        fill(tab, {"a", "b", "c", "b", "d"});
+        tab.toggleSelection(4);
+        table->lineItem(4)->setRowSelected(true);
+
+        const QList<qmfFileInfoStruct> gone = tab.removePaths(paths);
+        QStringList goneNames, leftNames;
+        for (const qmfFileInfoStruct& record : gone)
+            goneNames << record.fileName;
+        for (const qmfFileInfoStruct& record : tab.records())
+            leftNames << record.fileName;
+        QCOMPARE(goneNames, removed);
+        QCOMPARE(leftNames, left);
+        verifyInStep(tab);
+        // The selection goes only when rows went.
+        QCOMPARE(tab.selected(), removed.isEmpty() ? 4 : -1);
+        QList<int> selectedRows;
+        for (int i = 0; i < table->lineCount(); ++i) {
+            if (table->lineItem(i)->isRowSelected())
+                selectedRows << i;
+        }
+        QCOMPARE(selectedRows, removed.isEmpty() ? QList<int>{4} : QList<int>());
+        for (const QString name : {"a", "b", "c", "d", "z"})
+            QCOMPARE(tab.holds(QStringLiteral("/media/STICK/") + name), left.contains(name));
+    }
+
+    // Whether a path is listed follows every change of the records, a rename included.
+    void holdsFollowsTheRecords()
+    {
+        fileTab<qmfFileInfoStruct> tab;
+        fill(tab, {"a", "b", "b"});
+        const QString a = QStringLiteral("/media/STICK/a");
+        const QString b = QStringLiteral("/media/STICK/b");
+        QVERIFY(tab.holds(a) && tab.holds("\\media\\STICK\\a"));
+        tab.replaceAt(0, job(QStringLiteral("x")), cellsOf(job(QStringLiteral("x"))));
+        QVERIFY(!tab.holds(a));
+        QVERIFY(tab.holds(QStringLiteral("/media/STICK/x")));
+        tab.removeAt(1);
+        QVERIFY(tab.holds(b)); // the other "b" stays
+        QCOMPARE(tab.indexOfPath(b), 1);
+        tab.removeAt(1);
+        QVERIFY(!tab.holds(b));
+        QCOMPARE(tab.indexOfPath(b), -1);
+    }
+
     void selection()
     {
         fileTab<qmfFileInfoStruct> tab;
