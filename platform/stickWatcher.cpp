@@ -32,7 +32,10 @@ void appendOnce(QStringList& list, const QString& path)
 
 void stickWatcher::notices::file(const QString& path)
 {
-    appendOnce(files, path);
+    if (toldFiles.contains(path))
+        return;
+    toldFiles.insert(path);
+    files << path;
 }
 
 void stickWatcher::notices::folderOf(const folder& f)
@@ -209,6 +212,11 @@ void stickWatcher::readEvents()
     const QPointer<stickWatcher> alive(this);
     for (const QString& path : std::as_const(told.files)) {
         Q_EMIT fileChanged(path);
+        if (!alive)
+            return;
+    }
+    if (!told.files.isEmpty()) {
+        Q_EMIT filesChanged(told.files);
         if (!alive)
             return;
     }

@@ -26,7 +26,8 @@ class QSocketNotifier;
 // replaced. A file that goes, or whose folder goes, is no longer watched afterwards. The end of a
 // write in a file whose change was told is no notice of its folder.
 //
-// Notices that arrive together are told once each, the files' before the folders'.
+// Notices that arrive together are told once each, the files' before the folders'; the files'
+// are told once more together, by filesChanged, for whoever handles them as one batch.
 class stickWatcher : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
 Q_SIGNALS:
     void directoryChanged(const QString& path);
     void fileChanged(const QString& path);
+    // The files of one read, in the order told, after their fileChanged.
+    void filesChanged(const QStringList& paths);
 
 private:
     struct folder
@@ -73,6 +76,7 @@ private:
     {
         QStringList files;
         QStringList folders;
+        QSet<QString> toldFiles; // a burst tells thousands: no list search each
         void file(const QString& path);
         void folderOf(const folder& f);
     };

@@ -87,6 +87,48 @@ private Q_SLOTS:
         QVERIFY(!watcher.files().contains(paths.last()));
     }
 
+    // The files that one read tells come once more together, each once and after their own
+    // notices, before the folders': a file written and then removed in one read is in it once.
+    void filesOfOneReadTogether()
+    {
+        const int count = 1500;
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("sprayer/C%1.vrc").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY(stick->addFile(name, "1"));
+            paths << stick->path(name);
+        }
+        const QString sprayer = stick->path(QStringLiteral("sprayer"));
+        stickWatcher watcher({sprayer});
+        for (const QString& path : std::as_const(paths))
+            QVERIFY(watcher.addPath(path));
+        QStringList order;
+        QList<QStringList> batches;
+        connect(&watcher, &stickWatcher::fileChanged, this, [&](const QString&) { order << "file"; });
+        connect(&watcher, &stickWatcher::filesChanged, this, [&](const QStringList& batch) {
+            order << "batch";
+            batches << batch;
+        });
+        connect(&watcher, &stickWatcher::directoryChanged, this, [&](const QString&) { order << "folder"; });
+
+        QVERIFY(stick->addFile(paths.first().mid(stick->root().size()), "changed"));
+        for (const QString& path : std::as_const(paths))
+            QVERIFY(QFile::remove(path));
+        QTRY_COMPARE(batches.size(), 1);
+        QCOMPARE(batches.first(), paths);
+        QCOMPARE(order.count("file"), count);
+        QCOMPARE(order.indexOf("batch"), count);
+        QCOMPARE(order.mid(count + 1).count("folder"), order.size() - count - 1);
+        QCOMPARE(watcher.fileCount(), 0);
+
+        // A read that tells no file tells no batch.
+        const qsizetype before = order.size();
+        QVERIFY(stick->addFile(QStringLiteral("sprayer/new.vrc"), "2"));
+        QTRY_VERIFY(order.size() > before);
+        QCOMPARE(order.mid(before).count("folder"), order.size() - before);
+        QCOMPARE(batches.size(), 1);
+    }
+
     // The watch of a removed file ends by itself; the file, made again, is watched again.
     void removedFileIsWatchedAgain()
     {
