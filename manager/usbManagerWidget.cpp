@@ -178,7 +178,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     directoryChangeTimer->setObjectName(QStringLiteral("directoryChangeTimer"));
     directoryChangeTimer->setInterval(500);
     connect(systemWatcher, &stickWatcher::directoryChanged, this, &usbManagerWidget::displayDirectoryChange);
-    connect(systemWatcher, &stickWatcher::fileChanged, this, &usbManagerWidget::displayFileChange);
+    connect(systemWatcher, &stickWatcher::filesChanged, this, &usbManagerWidget::displayFileChanges);
     connect(directoryChangeTimer, &QTimer::timeout, this, &usbManagerWidget::processDirectoryChanged);
 
     prepareTempTools();

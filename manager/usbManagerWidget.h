@@ -173,6 +173,8 @@ public Q_SLOTS:
     void processDirectoryChanged();
     void displayDirectoryChange(const QString& path);
     void displayFileChange(const QString& path);
+    // The files that one read of the watcher told, handled as one batch.
+    void displayFileChanges(const QStringList& paths);
 
     // The overlay protocol (usbManagerWidgetOverlay.cpp).
     void applyBlur();

@@ -220,49 +220,80 @@ void usbManagerWidget::takeUpVrcFile(int mode, const QString& path)
 
 void usbManagerWidget::displayFileChange(const QString& path)
 {
-    qDebug() << " \n\n usbManagerWidget::displayFileChange() | fileChangedPath :" << path;
+    displayFileChanges({path});
+}
+
+// The notices of one read together: each tab loses its rows at once, and the buttons, the
+// captions and the licence label are refreshed once for all of them.
+void usbManagerWidget::displayFileChanges(const QStringList& paths)
+{
     // The kinds are read below the stick's root, whatever the root's own path holds.
     const QString root = selectedUsbDrivePath;
-    const QString onStick = path.startsWith(root) ? path.mid(root.size()) : path;
-    const auto dropRow = [this, &path](auto& tab, int tabIndex) {
-        const int index = tab.indexOfPath(path);
-        if (index < 0) {
-            if (tabIndex == UpdateTab || tabIndex == ShpTab)
-                qDebug() << " Index to delete NOT FOUND";
-            return;
-        }
-        removeFileFromSystemWatcher(recordPath(tab.records().at(index)));
-        tab.removeAt(index);
-        updateActionButtons();
-        updateTabCaption(tabIndex);
-    };
-    for (const noticeKind kind : folderCheck::kindsOfNotice(onStick)) {
-        switch (kind) {
-        case noticeKind::Configuration:
-            dropRow(configurationTab, ConfigurationTab);
-            break;
-        case noticeKind::Update:
-            dropRow(updateTab, UpdateTab);
-            break;
-        case noticeKind::JobCollection:
-            dropRow(qmfTab, QmfTab);
-            break;
-        case noticeKind::DoseModulation:
-            dropRow(shpTab, ShpTab);
-            break;
-        case noticeKind::LocalizedSpraying:
-            dropRow(localizedSprayingTab, LocalizedSprayingTab);
-            break;
-        case noticeKind::Licence:
-            for (qsizetype i = 0; i < licFileInfoList.size(); ++i) {
-                if (!stickListingRules::sameStickPath(licFileInfoList.at(i).filePath(), path))
-                    continue;
-                removeFileFromSystemWatcher(licFileInfoList.at(i).filePath());
-                licFileInfoList.removeAt(i);
-                updateLicFileLabel();
+    std::array<QStringList, TabCount> byTab;
+    QStringList licences;
+    for (const QString& path : paths) {
+        qDebug() << " \n\n usbManagerWidget::displayFileChange() | fileChangedPath :" << path;
+        const QString onStick = path.startsWith(root) ? path.mid(root.size()) : path;
+        for (const noticeKind kind : folderCheck::kindsOfNotice(onStick)) {
+            switch (kind) {
+            case noticeKind::Configuration:
+                byTab[ConfigurationTab] << path;
+                break;
+            case noticeKind::Update:
+                byTab[UpdateTab] << path;
+                break;
+            case noticeKind::JobCollection:
+                byTab[QmfTab] << path;
+                break;
+            case noticeKind::DoseModulation:
+                byTab[ShpTab] << path;
+                break;
+            case noticeKind::LocalizedSpraying:
+                byTab[LocalizedSprayingTab] << path;
+                break;
+            case noticeKind::Licence:
+                licences << path;
                 break;
             }
+        }
+    }
+
+    bool rowsWent = false;
+    const auto dropRows = [&](auto& tab, int tabIndex) {
+        const QStringList& notified = byTab[size_t(tabIndex)];
+        if (notified.isEmpty())
+            return;
+        const auto gone = tab.removePaths(notified);
+        if (tabIndex == UpdateTab || tabIndex == ShpTab) {
+            for (qsizetype i = gone.size(); i < notified.size(); ++i)
+                qDebug() << " Index to delete NOT FOUND";
+        }
+        if (gone.isEmpty())
+            return;
+        for (const auto& record : gone)
+            removeFileFromSystemWatcher(recordPath(record));
+        updateTabCaption(tabIndex);
+        rowsWent = true;
+    };
+    dropRows(configurationTab, ConfigurationTab);
+    dropRows(updateTab, UpdateTab);
+    dropRows(qmfTab, QmfTab);
+    dropRows(shpTab, ShpTab);
+    dropRows(localizedSprayingTab, LocalizedSprayingTab);
+    if (rowsWent)
+        updateActionButtons();
+
+    bool licencesWent = false;
+    for (const QString& path : std::as_const(licences)) {
+        for (qsizetype i = 0; i < licFileInfoList.size(); ++i) {
+            if (!stickListingRules::sameStickPath(licFileInfoList.at(i).filePath(), path))
+                continue;
+            removeFileFromSystemWatcher(licFileInfoList.at(i).filePath());
+            licFileInfoList.removeAt(i);
+            licencesWent = true;
             break;
         }
     }
+    if (licencesWent)
+        updateLicFileLabel();
 }
