@@ -8,6 +8,17 @@
 // row lists yet, and which taker each of them goes to.
 namespace folderCheck {
 
+// What one check compares: the folder's names that match the patterns with the names of the tab's
+// records, and the takers that the new names go to, tested in order.
+struct request
+{
+    QString folder;
+    QStringList patterns;
+    QStringList takers;
+    // The paths of the tab's records, in list order, as they were when the check began.
+    QStringList listedPaths;
+};
+
 // The regular files of the folder whose names match one of the patterns (without regard to case),
 // in the file system's order; links, folders and other kinds are left out.
 QStringList stickNames(const QString& folder, const QStringList& patterns);

@@ -2,6 +2,7 @@
 
 #include "app/XML_Thread.h"
 #include "manager/fileTab.h"
+#include "manager/folderCheck.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
@@ -315,7 +316,11 @@ private:
     // While the listing still reports a Solvik folder, a check would take its files for new.
     bool listingReports(const QPointer<QObject>& listingWorker, const QString& folder);
     void takerDone(const QString& path);
-    void takeUpVrcFile(int mode, const QString& path);
+    // One worker for the folder (the check's key): it lists the folder and reads the new Solvik
+    // files in the mode's way; the new archives come back to takeUpArchives.
+    void startFolderCheck(const QString& folder, int mode, const folderCheck::request& check);
+    bool rowStillWanted(bool listed, const QString& path);
+    void takeUpArchives(const QString& folder, const QStringList& paths);
 
     XML_Thread xmlData;
     int windowWidth;

@@ -7,6 +7,7 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
 #include "manager/folderCheck.h"
+#include "manager/folderCheckWorker.h"
 #include "manager/quorixArchive.h"
 #include "manager/stickListingRules.h"
 #include "manager/timeSlicedQueue.h"
@@ -100,21 +101,6 @@ template <typename Record> QStringList pathsOf(const QList<Record>& records)
         paths << recordPath(record);
     return paths;
 }
-
-// The files of the folder that no row lists, logged; empty when there are none.
-QStringList unlistedNames(const QString& folder, const QStringList& patterns, const QStringList& listedPaths)
-{
-    const QStringList names = folderCheck::newNames(folderCheck::stickNames(folder, patterns),
-                                                    folderCheck::listedNames(listedPaths));
-    if (!names.isEmpty())
-        qDebug() << " \n manualyAddedFile_SetList: " << names;
-    return names;
-}
-
-QString inFolder(const QDir& folder, const QString& name)
-{
-    return folder.path() + QLatin1Char('/') + name;
-}
 } // namespace
 
 void usbManagerWidget::checkConfigurationFolder()
@@ -122,32 +108,19 @@ void usbManagerWidget::checkConfigurationFolder()
     qDebug() << " \n usbManagerWidget::checkConfigurationFolder()";
     if (listingReports(vrcConfigurationListing, configuration_globalPath))
         return;
-    const QStringList names =
-        unlistedNames(configurationDir.path(), {QStringLiteral("*.vrc"), QStringLiteral("*.qcf")},
-                      pathsOf(configurationFileInfoList));
-    for (const QString& name : names) {
-        const QString path = inFolder(configurationDir, name);
-        const QString taker = folderCheck::takerOf(name, {QStringLiteral(".vrc"), QStringLiteral(".qcf")});
-        if (taker.isEmpty() || alreadyTakenUp(path, configuration_globalPath))
-            continue;
-        if (taker == QLatin1String(".vrc"))
-            takeUpVrcFile(handleVrcFile_Thread::Mode_configurationFileManuallyAdded, path);
-        else
-            startNewArchive(path, false);
-    }
+    startFolderCheck(configuration_globalPath, handleVrcFile_Thread::Mode_configurationFileManuallyAdded,
+                     {configurationDir.path(),
+                      {QStringLiteral("*.vrc"), QStringLiteral("*.qcf")},
+                      {QStringLiteral(".vrc"), QStringLiteral(".qcf")},
+                      pathsOf(configurationFileInfoList)});
 }
 
 void usbManagerWidget::checkQuorixUpdateFolder()
 {
     qDebug() << " \n usbManagerWidget::checkQuorixUpdateFolder()";
-    const QStringList names =
-        unlistedNames(rootDir.path(), {QStringLiteral("*.quf")}, pathsOf(updateFileInfoList));
-    for (const QString& name : names) {
-        const QString path = inFolder(rootDir, name);
-        if (!folderCheck::takerOf(name, {QStringLiteral(".quf")}).isEmpty() &&
-            !alreadyTakenUp(path, rootDirectory_globalPath))
-            startNewArchive(path, true);
-    }
+    startFolderCheck(
+        rootDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
+        {rootDir.path(), {QStringLiteral("*.quf")}, {QStringLiteral(".quf")}, pathsOf(updateFileInfoList)});
 }
 
 void usbManagerWidget::checkVrcUpdateFolder()
@@ -155,13 +128,70 @@ void usbManagerWidget::checkVrcUpdateFolder()
     qDebug() << " \n usbManagerWidget::checkVrcUpdateFolder()";
     if (listingReports(vrcUpdateListing, vrcUpdateDirectory_globalPath))
         return;
-    const QStringList names =
-        unlistedNames(vrcUpdateDir.path(), {QStringLiteral("*")}, pathsOf(updateFileInfoList));
-    for (const QString& name : names) {
-        const QString path = inFolder(vrcUpdateDir, name);
-        if (!folderCheck::takerOf(name, {QStringLiteral(".vrc")}).isEmpty() &&
-            !alreadyTakenUp(path, vrcUpdateDirectory_globalPath))
-            takeUpVrcFile(handleVrcFile_Thread::Mode_updateFileManuallyAdded, path);
+    startFolderCheck(
+        vrcUpdateDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
+        {vrcUpdateDir.path(), {QStringLiteral("*")}, {QStringLiteral(".vrc")}, pathsOf(updateFileInfoList)});
+}
+
+// One worker lists the folder and reads its new Solvik files in one pass, off the GUI thread. A
+// folder whose check still runs is checked again once that one is done.
+void usbManagerWidget::startFolderCheck(const QString& folder, int mode, const folderCheck::request& check)
+{
+    if (newFileWorkers->contains(folder)) {
+        qDebug() << " the check of" << folder << "still runs: checked again after it";
+        recheckAfterTaker.insert(folder, folder);
+        return;
+    }
+    newFileWorkers->enqueue(folder, [this, folder, mode, check]() -> QObject* {
+        auto* worker = new folderCheckWorker(mode, check);
+        // The rows are taken a slice at a time, like those of a listing; a check waits while rows
+        // are queued (listingReports).
+        connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, this,
+                [this](const configurationFileInfoStruct& info, bool isNew) {
+                    listingRows->post([this, info, isNew] {
+                        if (rowStillWanted(configurationTab.holds(info.configurationFilePath),
+                                           info.configurationFilePath))
+                            appendVrcConfiguration(info, isNew);
+                    });
+                });
+        connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
+                [this](const updateFileInfoStruct& info, bool isNew) {
+                    listingRows->post([this, info, isNew] {
+                        if (rowStillWanted(updateTab.holds(info.filePath), info.filePath))
+                            appendVrcUpdate(info, isNew);
+                    });
+                });
+        connect(worker, &folderCheckWorker::archivesFound, this,
+                [this, folder](const QStringList& paths) { takeUpArchives(folder, paths); });
+        return worker;
+    });
+}
+
+// The check compared the folder with the rows as they were when it began: a file that got its row
+// since (a rename onto its name), or that went while it was read, gets no row of the check's.
+bool usbManagerWidget::rowStillWanted(bool listed, const QString& path)
+{
+    if (listed) {
+        qDebug() << " already listed :" << path;
+        return false;
+    }
+    if (!watchedWhileOnStick(path)) {
+        qDebug() << " gone from the stick :" << path;
+        return false;
+    }
+    return true;
+}
+
+void usbManagerWidget::takeUpArchives(const QString& folder, const QStringList& paths)
+{
+    // Nothing found on the stick once the eject has begun starts new work there.
+    if (!systemWatcher)
+        return;
+    const bool packages = folder == rootDirectory_globalPath;
+    for (const QString& path : paths) {
+        const bool listed = packages ? updateTab.holds(path) : configurationTab.holds(path);
+        if (!listed && !alreadyTakenUp(path, folder))
+            startNewArchive(path, packages);
     }
 }
 
@@ -175,17 +205,18 @@ bool usbManagerWidget::listingReports(const QPointer<QObject>& listingWorker, co
     return true;
 }
 
-// A file whose worker or chain has not ended is left to it, so that no file is read twice at
-// once; its folder is checked again once that taker is done.
+// An archive whose chain has not ended is left to it, so that no file is read twice at once;
+// its folder is checked again once that chain is done.
 bool usbManagerWidget::alreadyTakenUp(const QString& path, const QString& folder)
 {
     const QString key = quorixArchive::stickPathOf(path);
-    if (!newFileWorkers->contains(key) && !quorixChains->isRunning(key))
+    if (!quorixChains->isRunning(key))
         return false;
     recheckAfterTaker.insert(key, folder);
     return true;
 }
 
+// A chain's archive, or a folder whose check worker is done.
 void usbManagerWidget::takerDone(const QString& path)
 {
     const auto found = recheckAfterTaker.constFind(path);
@@ -194,28 +225,6 @@ void usbManagerWidget::takerDone(const QString& path)
     const QString folder = found.value();
     recheckAfterTaker.erase(found);
     folderNeedsCheck(folder);
-}
-
-// One worker per file, made from the queue a few at a time, each starting itself.
-void usbManagerWidget::takeUpVrcFile(int mode, const QString& path)
-{
-    newFileWorkers->enqueue(quorixArchive::stickPathOf(path), [this, mode, path]() -> QObject* {
-        auto* worker = new handleVrcFile_Thread(mode, path);
-        // Rows of a burst are taken a slice at a time, like those of a listing; a check waits
-        // while rows are queued (listingReports), so that none is taken for unlisted.
-        if (mode == handleVrcFile_Thread::Mode_configurationFileManuallyAdded)
-            connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, this,
-                    [this](const configurationFileInfoStruct& info, bool isNew) {
-                        listingRows->post([this, info, isNew] { appendVrcConfiguration(info, isNew); });
-                    });
-        else
-            connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
-                    [this](const updateFileInfoStruct& info, bool isNew) {
-                        listingRows->post([this, info, isNew] { appendVrcUpdate(info, isNew); });
-                    });
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        return worker;
-    });
 }
 
 void usbManagerWidget::displayFileChange(const QString& path)

@@ -77,11 +77,8 @@ void handleVrcFile_Thread::run()
     case Mode_Add:
         addChosenFile();
         break;
-    case Mode_configurationFileManuallyAdded:
-        reportNewConfiguration();
-        break;
     default:
-        reportNewUpdate();
+        reportNewFile(path);
         break;
     }
 }
@@ -150,24 +147,32 @@ void handleVrcFile_Thread::copyOrLog(const QString& target)
         qDebug() << " Unknown error > Cannot Copy " << path << " to " << target;
 }
 
-void handleVrcFile_Thread::reportNewConfiguration()
+void handleVrcFile_Thread::reportNewFile(const QString& file)
+{
+    if (mode == Mode_configurationFileManuallyAdded)
+        reportNewConfiguration(file);
+    else
+        reportNewUpdate(file);
+}
+
+void handleVrcFile_Thread::reportNewConfiguration(const QString& file)
 {
     configurationFileInfoStruct info = newSolvikConfiguration();
-    if (!isLinkFreeOnStick(path) || !getConfigurationInfo(info, path, true)) {
+    if (!isLinkFreeOnStick(file) || !getConfigurationInfo(info, file, true)) {
         qDebug() << " Mode_configurationFileManuallyAdded >> vrc File is NOT vrc configuration file";
         return;
     }
-    info.configurationFilePath = QFileInfo(inFolder(configurationFolder, path)).absoluteFilePath();
+    info.configurationFilePath = QFileInfo(inFolder(configurationFolder, file)).absoluteFilePath();
     Q_EMIT vrcConfigurationInfo(info, true);
 }
 
-void handleVrcFile_Thread::reportNewUpdate()
+void handleVrcFile_Thread::reportNewUpdate(const QString& file)
 {
-    if (!isLinkFreeOnStick(path) || !getVersionInfoFromVrc(path)) {
+    if (!isLinkFreeOnStick(file) || !getVersionInfoFromVrc(file)) {
         qDebug() << " Vrc Update is corrupted ...";
         return;
     }
-    updateInfo.filePath = inFolder(updateFolder, path);
+    updateInfo.filePath = inFolder(updateFolder, file);
     Q_EMIT vrcUpdateInfo(updateInfo, true);
 }
 

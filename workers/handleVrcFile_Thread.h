@@ -55,13 +55,16 @@ Q_SIGNALS:
 
 protected:
     void run() override;
+    // A file that appeared on the stick, read and reported as the mode says (3: a configuration,
+    // 4 and the rest: an update file); a worker that checks a folder reads each new file so.
+    void reportNewFile(const QString& file);
 
 private:
     void listUpdateFolder();
     void listConfigurationFolder();
     void addChosenFile();
-    void reportNewConfiguration();
-    void reportNewUpdate();
+    void reportNewConfiguration(const QString& file);
+    void reportNewUpdate(const QString& file);
     QString updateText();
     // The file the user chose is the one outside the stick, and the only one read through a link.
     bool followsLinks(const QString& filePath) const;
