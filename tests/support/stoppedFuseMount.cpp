@@ -24,7 +24,8 @@ bool isStoppedProcess(qint64 pid)
 
 } // namespace
 
-stoppedFuseMount::stoppedFuseMount(const QString& mountPoint) : point(QDir::cleanPath(mountPoint))
+stoppedFuseMount::stoppedFuseMount(const QString& mountPoint, bool stopAtOnce)
+    : point(QDir::cleanPath(mountPoint))
 {
     const QString image = point + QStringLiteral(".img");
     if (!mediaRootFixture::fatStickUnavailable().isEmpty() || !QDir().mkpath(point) ||
@@ -38,12 +39,21 @@ stoppedFuseMount::stoppedFuseMount(const QString& mountPoint) : point(QDir::clea
     daemon.setStandardOutputFile(QProcess::nullDevice());
     daemon.setStandardErrorFile(QProcess::nullDevice());
     daemon.start(mediaRootFixture::findTool(QStringLiteral("fusefat")),
-                 {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("ro"), image, point});
-    if (!daemon.waitForStarted() ||
-        !QTest::qWaitFor([&] { return mediaRootFixture::isMountPoint(point); }, 20000))
-        return;
+                 {QStringLiteral("-f"), QStringLiteral("-o"),
+                  stopAtOnce ? QStringLiteral("ro") : QStringLiteral("rw+"), image, point});
+    mounted = daemon.waitForStarted() &&
+              QTest::qWaitFor([&] { return mediaRootFixture::isMountPoint(point); }, 20000);
+    if (mounted && stopAtOnce)
+        stop();
+}
+
+bool stoppedFuseMount::stop()
+{
+    if (!mounted || stopped)
+        return stopped;
     ::kill(pid_t(daemon.processId()), SIGSTOP);
     stopped = QTest::qWaitFor([&] { return isStoppedProcess(daemon.processId()); }, 20000);
+    return stopped;
 }
 
 stoppedFuseMount::~stoppedFuseMount()

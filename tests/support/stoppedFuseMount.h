@@ -11,18 +11,23 @@
 class stoppedFuseMount
 {
 public:
-    // mountPoint: an empty folder; the image is made beside it.
-    explicit stoppedFuseMount(const QString& mountPoint);
+    // mountPoint: an empty folder; the image is made beside it. With stopAtOnce false the mount is
+    // writable and answers until stop(), so that a test can open the stick before it dies.
+    explicit stoppedFuseMount(const QString& mountPoint, bool stopAtOnce = true);
     ~stoppedFuseMount();
     stoppedFuseMount(const stoppedFuseMount&) = delete;
     stoppedFuseMount& operator=(const stoppedFuseMount&) = delete;
 
     // Mounted, and the daemon stopped.
     bool isStopped() const { return stopped; }
+    // Mounted and answering.
+    bool isAnswering() const { return mounted && !stopped; }
+    bool stop();
     QString root() const { return point + QLatin1Char('/'); }
 
 private:
     QString point;
     QProcess daemon;
+    bool mounted = false;
     bool stopped = false;
 };
