@@ -268,12 +268,18 @@ void usbManagerWidget::createUsbFileView()
 
     auto makeTable = [&](int tab, const QStringList& headers, const QList<int>& widths,
                          void (usbManagerWidget::*selectionSlot)(int)) {
+        // The shadow lies on a still backing under the table: on the table itself, each row that
+        // comes or goes would blur the whole table again, which stalls the window in a burst.
+        auto* shadowBacking = new QWidget(pages.at(tab));
+        shadowBacking->setGeometry(tableRect);
+        shadowBacking->setAutoFillBackground(true);
+        applyDropShadow(shadowBacking);
+        shadowBacking->show();
         auto* table = new customListView(headers, widths, tableRect, pages.at(tab));
         connect(table, &customListView::selectionChange, this, selectionSlot);
         connect(table, &customListView::cancelAllSelection, this,
                 &usbManagerWidget::handleCancelAllSelection);
         forwardDrags(table);
-        applyDropShadow(table);
         table->show();
         tabRows()[size_t(tab)]->setTable(table);
     };

@@ -73,6 +73,8 @@ customListView::customListView(QStringList headers, QList<int> widths, QRect rec
     rowsRoot->setZValue(1);
     rowsScene->addItem(rowsRoot);
 
+    // It paints its whole area: what lies beneath (a shadow) need not be painted again with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(rect);
     updateListGeometry();
 }
