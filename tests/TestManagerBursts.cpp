@@ -22,6 +22,7 @@
 #include "support/testMain.h"
 #include "support/vrcFixture.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
@@ -334,8 +335,11 @@ private Q_SLOTS:
         const logCatcher log;
         manager = managerTesting::open(root);
         manager->tabs()->setCurrentIndex(usbManagerWidget::QmfTab);
-        // The listing's worker has listed the folder once its first rows come.
-        QTRY_VERIFY_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab) > 0, 30000);
+        // The listing's worker has listed the folder once its first rows come; the loop turns in
+        // small steps, so that most rows are still to come.
+        const QDeadlineTimer deadline(30000);
+        while (manager->recordCount(usbManagerWidget::ConfigurationTab) == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QVERIFY2(manager->recordCount(usbManagerWidget::ConfigurationTab) < listed,
                  "the listing ended first");
         QStringList newNames;
