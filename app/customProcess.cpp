@@ -1,6 +1,35 @@
 #include "app/customProcess.h"
 
+#include "platform/toolProcess.h"
+
 #include <QDebug>
+
+namespace {
+// How long a deleted runner waits for the program it stopped: a killed process ends at once,
+// unless the kernel holds it in a read of a failing device.
+constexpr int stopWaitMs = 5000;
+
+// Appends and keeps about the last outputLimit bytes; the front is cut only now and then, so
+// that a flood costs one copy per limit's worth of bytes.
+void keepTail(QByteArray& tail, const QByteArray& bytes, qint64& leftOut)
+{
+    tail += bytes;
+    if (tail.size() > 2 * customProcess::outputLimit) {
+        const qsizetype cut = tail.size() - customProcess::outputLimit;
+        leftOut += cut;
+        tail.remove(0, cut);
+    }
+}
+
+void trimTail(QByteArray& tail, qint64& leftOut)
+{
+    if (tail.size() <= customProcess::outputLimit)
+        return;
+    const qsizetype cut = tail.size() - customProcess::outputLimit;
+    leftOut += cut;
+    tail.remove(0, cut);
+}
+} // namespace
 
 customProcess::customProcess(QString commandLine, bool flag, bool unused, QObject* parent)
     : customProcess(QString(), QStringList(), std::move(commandLine), flag, unused, parent)
@@ -8,8 +37,8 @@ customProcess::customProcess(QString commandLine, bool flag, bool unused, QObjec
 }
 
 customProcess::customProcess(const QString& program, const QStringList& arguments, QString commandLine,
-                             bool flag, bool, QObject* parent)
-    : QObject(parent), process(nullptr), command(std::move(commandLine)), commandFlag(flag)
+                             bool flag, bool, QObject* parent, lifetime processLife)
+    : QObject(parent), process(nullptr), command(std::move(commandLine)), commandFlag(flag), life(processLife)
 {
     qDebug() << "LAUNCH Process / " << command;
     process = new QProcess(this);
@@ -17,6 +46,10 @@ customProcess::customProcess(const QString& program, const QStringList& argument
         qDebug() << " AND add command to Exist Code";
     connect(process, &QProcess::finished, this, [this](int exitCode) { getProcessExitMessage(exitCode); });
     connect(process, &QProcess::errorOccurred, this, &customProcess::getProcessExitError);
+    connect(process, &QProcess::readyReadStandardOutput, this, &customProcess::readOutput);
+    connect(process, &QProcess::readyReadStandardError, this, &customProcess::readErrors);
+    if (life == lifetime::tiedToProgram)
+        toolProcess::tieToProgram(*process);
     if (program.isEmpty()) {
         QStringList parts = QProcess::splitCommand(command);
         const QString first = parts.isEmpty() ? QString() : parts.takeFirst();
@@ -26,7 +59,40 @@ customProcess::customProcess(const QString& program, const QStringList& argument
     }
 }
 
-customProcess::~customProcess() = default;
+customProcess::~customProcess()
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // Nobody hears of an end that comes now.
+    disconnect(process, nullptr, this, nullptr);
+    stop();
+    process->waitForFinished(stopWaitMs);
+}
+
+qint64 customProcess::processId() const
+{
+    return process->processId();
+}
+
+bool customProcess::failedToStart() const
+{
+    return process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart;
+}
+
+bool customProcess::crashed() const
+{
+    return process->exitStatus() == QProcess::CrashExit;
+}
+
+void customProcess::stop()
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    if (life == lifetime::tiedToProgram)
+        toolProcess::stopGroup(process->processId());
+    else
+        process->kill();
+}
 
 void customProcess::launch(const QString& program, const QStringList& arguments)
 {
@@ -35,11 +101,31 @@ void customProcess::launch(const QString& program, const QStringList& arguments)
     process->closeWriteChannel();
 }
 
+void customProcess::readOutput()
+{
+    QByteArray bytes = process->readAllStandardOutput();
+    if (outputEnded)
+        return;
+    const qsizetype end = bytes.indexOf('\0');
+    if (end >= 0) {
+        bytes.truncate(end);
+        outputEnded = true;
+    }
+    keepTail(output, bytes, outputLeftOut);
+}
+
+void customProcess::readErrors()
+{
+    keepTail(errors, process->readAllStandardError(), errorsLeftOut);
+}
+
 void customProcess::getProcessExitMessage(int exitCode)
 {
-    const QByteArray bytes = process->readAllStandardOutput();
-    const qsizetype end = bytes.indexOf('\0');
-    const QString output = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+    readOutput();
+    readErrors();
+    trimTail(output, outputLeftOut);
+    trimTail(errors, errorsLeftOut);
+    const QString text = QString::fromLatin1(output);
 
     if (exitCode == 0)
         qDebug() << command << " end up successfully \n";
@@ -51,10 +137,16 @@ void customProcess::getProcessExitMessage(int exitCode)
         Q_EMIT processExitCodeAndCMD(exitCode, command);
     else
         Q_EMIT processExitCode(exitCode);
-    if (!output.isEmpty()) {
-        Q_EMIT processExitString(output);
-        qDebug() << " exitString : " << output;
+    if (!text.isEmpty()) {
+        Q_EMIT processExitString(text);
+        qDebug() << " exitString : " << text;
     }
+    if (outputLeftOut > 0)
+        qDebug() << " earlier output left out, bytes :" << outputLeftOut;
+    if (!errors.isEmpty())
+        qDebug() << " errorString : " << QString::fromLatin1(errors);
+    if (errorsLeftOut > 0)
+        qDebug() << " earlier error output left out, bytes :" << errorsLeftOut;
     deleteLater();
 }
 

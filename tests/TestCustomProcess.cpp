@@ -1,5 +1,7 @@
 #include "app/customProcess.h"
 
+#include "support/processCensus.h"
+#include "support/stallMeter.h"
 #include "support/testMain.h"
 
 #include <QPointer>
@@ -7,6 +9,10 @@
 class TestCustomProcess : public QObject
 {
     Q_OBJECT
+private:
+    static constexpr qint64 floodBytes = 100 * 1024 * 1024;
+    static constexpr const char* floodLine = "WARNING: a line of the archiver, said for every member again";
+
 private Q_SLOTS:
     void reports_data()
     {
@@ -93,6 +99,87 @@ private Q_SLOTS:
         QCOMPARE(code.count(), 0);
         QVERIFY(!runner.isNull());
         delete runner.data();
+    }
+
+    // A program that floods both channels costs no memory and no stall: the report carries the
+    // standard output's last outputLimit bytes, or what came before its first zero byte.
+    void floodedOutput_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("expected"); // "tail": the flood's own last bytes
+        const QByteArray flood = QByteArray::number(floodBytes);
+        QTest::newRow("both channels")
+            << "yes '" + QString::fromLatin1(floodLine) + "' | head -c " + flood + " >&2 & yes '" +
+                   QString::fromLatin1(floodLine) + "' | head -c " + flood + "; wait; printf END"
+            << QByteArray("tail");
+        QTest::newRow("zero byte first")
+            << "printf 'head\\000'; yes '" + QString::fromLatin1(floodLine) + "' | head -c " + flood
+            << QByteArray("head");
+        QTest::newRow("error channel only")
+            << "yes '" + QString::fromLatin1(floodLine) + "' | head -c " + flood + " >&2; printf done"
+            << QByteArray("done");
+    }
+    void floodedOutput()
+    {
+        QFETCH(QString, script);
+        QFETCH(QByteArray, expected);
+        if (expected == "tail") {
+            // The repeated line cut at the flood's size, then "END": its last outputLimit bytes.
+            const QByteArray line = QByteArray(floodLine) + '\n';
+            expected.clear();
+            for (qint64 i = floodBytes - (customProcess::outputLimit - 3); i < floodBytes; ++i)
+                expected += line.at(i % line.size());
+            expected += "END";
+        }
+        QVERIFY(processCensus::resetPeakResident());
+        const qint64 before = processCensus::peakResidentBytes();
+        stallMeter stalls;
+        stalls.start();
+        auto* runner = new customProcess("/bin/sh", {"-c", script}, "flood", true, false);
+        QSignalSpy output(runner, &customProcess::processExitString);
+        QSignalSpy ended(runner, &customProcess::processExitCodeAndCMD);
+        QVERIFY(ended.wait(60000));
+        const double longestStall = stalls.stop();
+        const qint64 growth = processCensus::peakResidentBytes() - before;
+        qInfo("%lld MB on each channel: peak resident growth %.1f MB, longest stall %.1f ms",
+              floodBytes >> 20, growth / 1048576.0, longestStall);
+        QCOMPARE(output.size(), 1);
+        QCOMPARE(output.first().first().toString().toLatin1(), expected);
+        // Held whole, the flood alone would take twice its size.
+        QVERIFY2(growth < floodBytes / 2, qPrintable(QString::number(growth)));
+        QVERIFY2(longestStall < 250, qPrintable(QString::number(longestStall)));
+    }
+
+    // A program tied to the runner runs in a process group of its own: stop() ends it with what it
+    // started, and the end is reported as any other.
+    void stopEndsTheWholeGroup()
+    {
+        auto* runner = new customProcess("/bin/sh", {"-c", "sleep 3600 & sleep 3600; wait"}, "group", true,
+                                         false, nullptr, customProcess::lifetime::tiedToProgram);
+        QSignalSpy ended(runner, &customProcess::processExitCodeAndCMD);
+        const qint64 group = runner->processId();
+        QVERIFY(group > 0);
+        QTRY_COMPARE(processCensus::liveInGroup(group).size(), 3);
+        runner->stop();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(runner->crashed());
+        QTRY_COMPARE(processCensus::liveInGroup(group).size(), 0);
+    }
+
+    // Deleted while its program runs, a runner stops the program and what it started, and
+    // reports nothing: no process outlives it.
+    void deletedWhileRunning()
+    {
+        QPointer<customProcess> runner =
+            new customProcess("/bin/sh", {"-c", "sleep 3600 & exec sleep 3600"}, "deleted", true, false,
+                              nullptr, customProcess::lifetime::tiedToProgram);
+        QSignalSpy exited(runner.data(), &customProcess::processExited);
+        const qint64 group = runner->processId();
+        QTRY_COMPARE(processCensus::liveInGroup(group).size(), 2);
+        const QList<processCensus::process> started = processCensus::liveInGroup(group);
+        delete runner.data();
+        QTRY_COMPARE_WITH_TIMEOUT(processCensus::stillAlive(started).size(), 0, 2000);
+        QCOMPARE(exited.count(), 0);
     }
 };
 

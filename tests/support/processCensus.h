@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What runs beside the test, read from /proc: the test's child processes, whether one still runs
+// (a zombie has ended), and the test's own resident memory and its peak.
+namespace processCensus {
+
+struct process
+{
+    qint64 pid = 0;
+    qint64 startTime = 0; // tells a process from a later one that got its number
+    QString name;
+};
+
+// The children of this process, in any thread: with those that have ended but that nobody has
+// reaped yet, or only those that run.
+QList<process> children();
+QList<process> liveChildren();
+// The processes of a process group that have not ended.
+QList<process> liveInGroup(qint64 group);
+bool isAlive(const process& p);
+// Those of the processes that have not ended.
+QList<process> stillAlive(const QList<process>& processes);
+// "pid name" of each, for messages.
+QString describe(const QList<process>& processes);
+
+// Resets the peak resident size to what the process holds now; false where the kernel cannot.
+bool resetPeakResident();
+qint64 peakResidentBytes();
+
+} // namespace processCensus
