@@ -1,6 +1,6 @@
 #include "manager/archiveChains.h"
 
-#include "manager/roomGuard.h"
+#include "manager/workerQueue.h"
 
 #include "app/QCustomDir.h"
 #include "app/customProcess.h"
@@ -8,34 +8,51 @@
 #include "platform/nativeFileSystem.h"
 #include "platform/tempFolder.h"
 #include "platform/tempTools.h"
+#include "platform/toolProcess.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include <climits>
 
 using nativeFileSystem::withSlash;
 
 using quorixArchive::ArchiveKind;
 
 namespace {
-// A step starts only with at least this much room above the line (twice the reserve).
-constexpr qint64 minimumRoom = 64 * 1024;
+double stepLimitScale = 1.0;
+
+// How long the application's end waits for the archivers it stopped, all together.
+constexpr int quitWaitMs = 2000;
+
+int timerInterval(qint64 ms)
+{
+    return int(qBound(qint64(1), ms, qint64(INT_MAX)));
+}
 } // namespace
 
 archiveChains::archiveChains(QObject* parent)
-    : QObject(parent), roomCheck(new QTimer(this)), guard(new roomGuard(this))
+    : QObject(parent), turns(new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this))
 {
-    roomCheck->setInterval(roomCheckMs);
-    connect(roomCheck, &QTimer::timeout, this, &archiveChains::checkRoom);
-    connect(guard, &roomGuard::frozen, this, &archiveChains::checkRoom);
+    // The temporary folder is cleared once the event loop has ended: nothing may write there then.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &archiveChains::stopBeforeQuit);
 }
 
 archiveChains::~archiveChains()
 {
-    for (auto& [id, r] : chains)
+    stopping = true;
+    for (auto& [id, r] : chains) {
+        // Stops its archiver and waits for it; no report comes any more.
+        delete r.runner.data();
         dropSourceLink(r);
+        removeFolder(r);
+    }
 }
 
 void archiveChains::setTempPath(const QString& path)
@@ -49,10 +66,25 @@ QString archiveChains::tempPath() const
     return path.isEmpty() ? path : withSlash(path);
 }
 
-qint64 archiveChains::reserveOf(qint64 totalBytes)
+int archiveChains::runningLimit() const
 {
-    constexpr qint64 mib = 1024 * 1024;
-    return qBound(mib, totalBytes / 20, 256 * mib);
+    return turns->limit();
+}
+
+qint64 archiveChains::stepLimitMs(qint64 archiveBytes)
+{
+    constexpr qint64 baseMs = 60 * 1000;
+    constexpr qint64 bytesPerSecond = 128 * 1024;
+    if (archiveBytes <= 0)
+        return baseMs;
+    // Beyond a petabyte nothing is read in any time.
+    const qint64 bytes = qMin(archiveBytes, qint64(1) << 50);
+    return baseMs + bytes * 1000 / bytesPerSecond;
+}
+
+void archiveChains::setStepLimitScale(double scale)
+{
+    stepLimitScale = scale;
 }
 
 QString archiveChains::startUnpack(const QString& archivePath, ArchiveKind kind, QObject* context,
@@ -82,14 +114,29 @@ QString archiveChains::startUnpack(const QString& archivePath, ArchiveKind kind,
     r.chain.command = quorixArchive::unpackCommand(base, archivePath, r.chain.extractionFolder);
     byCommand.insert(r.chain.command, id);
 
-    if (r.ownsFolder) {
-        beginStep(r);
-    } else {
+    if (!r.ownsFolder) {
         qDebug() << " archiveChains | no extraction folder for" << archivePath;
         r.stepPending = true;
         reportLater(id, r.serial, NoFolder);
+    } else if (stopping) {
+        r.stepPending = true;
+        reportLater(id, r.serial, Stopped);
+    } else {
+        turns->enqueue(QString::number(id), [this, id] { return takeTurn(id); });
     }
     return r.chain.command;
+}
+
+QObject* archiveChains::takeTurn(int id)
+{
+    const auto found = chains.find(id);
+    // A chain stopped while it waited has reported already.
+    if (found == chains.end() || found->second.stepPending || stopping)
+        return nullptr;
+    running& r = found->second;
+    r.turn = new QObject(this);
+    beginStep(r);
+    return r.turn;
 }
 
 QString archiveChains::startInnerUnpack(const QString& command, QObject* context, nextStep next)
@@ -110,8 +157,45 @@ QString archiveChains::startInnerUnpack(const QString& command, QObject* context
     r.next = std::move(next);
     r.archiveArgument = r.chain.extractionFolder;
     byCommand.insert(r.chain.command, r.chain.id);
-    beginStep(r);
+    if (stopping) {
+        r.stepPending = true;
+        reportLater(r.chain.id, ++r.serial, Stopped);
+    } else {
+        beginStep(r);
+    }
     return r.chain.command;
+}
+
+void archiveChains::stopAll()
+{
+    stopping = true;
+    for (auto& [id, r] : chains) {
+        if (r.runner)
+            stopStep(r, Stopped);
+        else if (!r.stepPending && !r.turn) {
+            // Still waiting for its turn: it ends without one.
+            r.stepPending = true;
+            reportLater(id, r.serial, Stopped);
+        }
+    }
+}
+
+void archiveChains::stopBeforeQuit()
+{
+    stopAll();
+    const QDeadlineTimer deadline(quitWaitMs);
+    for (const auto& [id, r] : chains)
+        if (r.runner)
+            toolProcess::waitUntilEnded(r.runner->processId(),
+                                        int(qMax<qint64>(0, deadline.remainingTime())));
+}
+
+void archiveChains::stopStep(running& r, int stoppedAs)
+{
+    if (!r.runner || r.stoppedAs != 0)
+        return;
+    r.stoppedAs = stoppedAs;
+    r.runner->stop();
 }
 
 const archiveChain* archiveChains::chainOf(const QString& command) const
@@ -187,15 +271,16 @@ void archiveChains::beginStep(running& r)
     const int id = r.chain.id;
     const int serial = ++r.serial;
     r.stepPending = true;
-    r.stoppedForRoom = false;
+    r.stoppedAs = 0;
+    // What the previous step wrote stays for this one: none of it comes back.
+    guard.release(id);
     const QString launcher = tempPath() + tempTools::archiverName();
     r.runArgument = r.archiveArgument;
     // The archiver gets its arguments as UTF-8: a name holding other bytes reaches it through a
     // link of our own to the archive's bytes.
     if (nativeFileSystem::hasEscapedBytes(r.archiveArgument)) {
         const QString link = tempPath() + QStringLiteral(".archive-%1-%2").arg(id).arg(serial);
-        if (::symlink(nativeFileSystem::encodeName(r.archiveArgument).constData(),
-                      nativeFileSystem::encodeName(link).constData()) == 0) {
+        if (nativeFileSystem::makeLink(r.archiveArgument, link)) {
             r.sourceLink = link;
             r.runArgument = link;
         }
@@ -205,58 +290,86 @@ void archiveChains::beginStep(running& r)
         reportLater(id, serial, CannotStart);
         return;
     }
-    const qint64 room = roomBytes();
-    if (room < minimumRoom) {
+    guard.setFolder(tempPath());
+    const qint64 room = guard.room();
+    if (room <= 0) {
         qDebug() << " archiveChains | no room in the temporary folder for" << r.archiveArgument << "has"
                  << room;
         reportLater(id, serial, NoRoom);
         return;
     }
-    // No file of the step may take more than the room there is now; the watch on the free space
-    // stops a step whose files together would.
+    // No file of the step may take more than the room there is now; the guard stops a step whose
+    // files together would.
     auto* runner = new customProcess(
         launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, room),
-        r.chain.command, true, false);
-    r.process = runner->findChild<QProcess*>();
-    if (r.process && r.process->processId() > 0) {
-        const qint64 pid = r.process->processId();
-        guard->setLine(tempPath(), lineBytes());
-        guard->addProcess(pid);
-        connect(r.process, &QProcess::finished, guard, [this, pid] { guard->removeProcess(pid); });
-    }
-    connect(runner, &customProcess::processExitCodeAndCMD, this, [this, id, serial, runner](int exitCode) {
-        const QProcess* process = runner->findChild<QProcess*>();
-        const auto found = chains.find(id);
-        const bool stopped =
-            found != chains.end() && found->second.serial == serial && found->second.stoppedForRoom;
-        // Killed, the archiver reports no exit code of its own.
-        if (stopped)
-            exitCode = NoRoom;
-        else if (process && process->exitStatus() == QProcess::CrashExit)
-            exitCode = Crashed;
-        stepEnded(id, serial, exitCode);
-    });
-    // A runner whose program cannot start reports no end and would stay for good.
-    const auto cannotStart = [this, id, serial, runner] {
+        r.chain.command, true, false, this, customProcess::lifetime::tiedToProgram);
+    if (runner->failedToStart()) {
         runner->deleteLater();
         reportLater(id, serial, CannotStart);
-    };
-    connect(runner, &customProcess::processErrorCode, this, [cannotStart](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            cannotStart();
-    });
-    // The framework may have told the failure inside the runner's constructor, before anyone listened.
-    if (r.process && r.process->state() == QProcess::NotRunning &&
-        r.process->error() == QProcess::FailedToStart) {
-        cannotStart();
         return;
     }
-    roomCheck->start();
+    r.runner = runner;
+    guard.addWriter(id, runner->processId(), r.chain.extractionFolder);
+    connect(runner, &customProcess::processExitCodeAndCMD, this,
+            [this, id, serial](int exitCode) { archiverEnded(id, serial, exitCode); });
+    // A runner whose program cannot start reports no end and would stay for good.
+    connect(runner, &customProcess::processErrorCode, this,
+            [this, id, serial, runner](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                runner->deleteLater();
+                archiverEnded(id, serial, CannotStart);
+            });
+    // The archive's size, read beside the GUI thread, sets the limit once the first minute is over.
+    r.archiveBytes = fileSizeProbe(r.archiveArgument);
+    r.stepClock.start();
+    r.limitTimer = startTimer(timerInterval(qint64(stepLimitMs(-1) * stepLimitScale)), Qt::CoarseTimer);
+}
+
+void archiveChains::timerEvent(QTimerEvent* event)
+{
+    for (auto& [id, r] : chains) {
+        if (r.limitTimer != event->timerId())
+            continue;
+        killTimer(r.limitTimer);
+        r.limitTimer = 0;
+        const qint64 limit = qint64(stepLimitMs(r.archiveBytes.bytes()) * stepLimitScale);
+        const qint64 elapsed = r.stepClock.elapsed();
+        if (elapsed < limit) {
+            r.limitTimer = startTimer(timerInterval(limit - elapsed), Qt::CoarseTimer);
+            return;
+        }
+        qDebug() << " archiveChains | past its time limit of" << limit << "ms: stopping" << r.chain.command;
+        stopStep(r, TimedOut);
+        return;
+    }
+    QObject::timerEvent(event);
 }
 
 void archiveChains::reportLater(int id, int serial, int exitCode)
 {
     QTimer::singleShot(0, this, [this, id, serial, exitCode] { stepEnded(id, serial, exitCode); });
+}
+
+void archiveChains::archiverEnded(int id, int serial, int exitCode)
+{
+    const auto found = chains.find(id);
+    if (found == chains.end() || found->second.serial != serial || !found->second.runner)
+        return;
+    running& r = found->second;
+    if (r.limitTimer)
+        killTimer(r.limitTimer);
+    r.limitTimer = 0;
+    const bool crashed = r.runner->crashed();
+    r.runner.clear();
+    // Killed, the archiver reports no exit code of its own.
+    if (guard.writerEnded(id))
+        exitCode = NoRoom;
+    else if (r.stoppedAs != 0)
+        exitCode = r.stoppedAs;
+    else if (crashed)
+        exitCode = Crashed;
+    stepEnded(id, serial, exitCode);
 }
 
 void archiveChains::stepEnded(int id, int serial, int exitCode)
@@ -266,7 +379,6 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
         return;
     running& r = found->second;
     r.stepPending = false;
-    r.process.clear();
     dropSourceLink(r);
     r.continued = false;
 
@@ -287,8 +399,12 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
         byCommand.remove(r.chain.command);
     // Whatever a chain that stopped early left would only take room.
     removeFolder(r);
+    guard.release(id);
     const archiveChain ended = r.chain;
+    QObject* turn = r.turn;
     chains.erase(found);
+    // The next chain that waits takes the turn.
+    delete turn;
     Q_EMIT chainEnded(ended);
 }
 
@@ -297,72 +413,4 @@ void archiveChains::dropSourceLink(running& r)
     if (!r.sourceLink.isEmpty())
         nativeFileSystem::removeFile(r.sourceLink);
     r.sourceLink.clear();
-}
-
-qint64 archiveChains::roomBytes() const
-{
-    struct statvfs fs;
-    if (statvfs(nativeFileSystem::encodeName(tempPath()).constData(), &fs) != 0)
-        return -1;
-    const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
-    const qint64 totalBytes = qint64(fs.f_blocks) * qint64(fs.f_frsize);
-    // Steps work above twice the reserve: what an archiver still writes while it is being stopped
-    // comes out of the upper one.
-    return freeBytes - 2 * reserveOf(totalBytes);
-}
-
-qint64 archiveChains::lineBytes() const
-{
-    struct statvfs fs;
-    if (statvfs(nativeFileSystem::encodeName(tempPath()).constData(), &fs) != 0)
-        return 0;
-    return 2 * reserveOf(qint64(fs.f_blocks) * qint64(fs.f_frsize));
-}
-
-namespace {
-qint64 bytesIn(const QString& folder)
-{
-    qint64 bytes = 0;
-    for (const nativeFileSystem::entry& e : nativeFileSystem::listFolder(folder))
-        if (e.kind == nativeFileSystem::EntryKind::File)
-            bytes += nativeFileSystem::fileStatus(folder + e.name).size;
-    return bytes;
-}
-} // namespace
-
-// Below the line, the running step that has written most is stopped; one at a time, since
-// the room comes back only once a stopped chain's folder has gone.
-void archiveChains::checkRoom()
-{
-    QList<running*> steps;
-    for (auto& [id, r] : chains) {
-        if (!r.process)
-            continue;
-        if (r.stoppedForRoom)
-            return;
-        steps << &r;
-    }
-    if (steps.isEmpty()) {
-        roomCheck->stop();
-        guard->thaw();
-        return;
-    }
-    // The others stay frozen until the stopped chain's folder has gone and the room is back.
-    if (roomBytes() >= 0) {
-        guard->thaw();
-        return;
-    }
-    running* largest = nullptr;
-    qint64 largestBytes = -1;
-    for (running* r : std::as_const(steps)) {
-        const qint64 bytes = bytesIn(r->chain.extractionFolder);
-        if (bytes > largestBytes) {
-            largest = r;
-            largestBytes = bytes;
-        }
-    }
-    qDebug() << " archiveChains | the temporary folder is below its reserve: stopping"
-             << largest->chain.command;
-    largest->stoppedForRoom = true;
-    largest->process->kill();
 }

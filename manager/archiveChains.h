@@ -1,30 +1,32 @@
 #pragma once
 
 #include "manager/archiveChain.h"
+#include "platform/fileSizeProbe.h"
+#include "platform/roomGuard.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
-#include <QTimer>
 
 #include <functional>
 #include <map>
 
 class customProcess;
-class roomGuard;
+class workerQueue;
 
-// The Quorix unpacking chains that are running. Each chain gets an extraction folder of its own
-// inside the temporary folder (the archive's name when free, else a numbered one), so that no two
-// chains share one, and the folder goes with the chain when it ends. Each step unpacks through
-// customProcess with an argument list. No archive can fill the temporary folder's volume: a step
-// starts only when more than twice the reserve is free, no file it writes may grow past what is
-// free beyond that, and while archivers run the volume's free space is watched: when it falls
-// below that line, the step that has written most is stopped (its chain ends with NoRoom). The
-// step's report goes to the slot that the caller gave, as (exit code, command text); inside that
-// slot chainOf(command) gives the chain. The chain ends after a slot that starts no further step,
-// however the step ended (an exit code other than 0, an archiver that could not start or that was
-// stopped), and chainEnded follows.
+// The Quorix unpacking chains. Each chain gets an extraction folder of its own inside the
+// temporary folder (the archive's name when free, else a numbered one), so that no two chains
+// share one, and the folder goes with the chain when it ends. A few chains run at a time, the
+// others wait their turn in the order they came. Each step unpacks through customProcess with an
+// argument list, in an archiver that never outlives the chains: a step has a time limit, and
+// every archiver is stopped when the chains go or the application quits. No archive can fill the
+// temporary folder's volume (roomGuard): the step that has written most is stopped when the
+// volume falls below its line, and its chain ends with NoRoom. The step's report goes to the
+// slot that the caller gave, as (exit code, command text); inside that slot chainOf(command)
+// gives the chain. The chain ends after a slot that starts no further step, however the step
+// ended (an exit code other than 0, an archiver that could not start or that was stopped), and
+// chainEnded follows.
 class archiveChains : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
         NoFolder = -2,    // the temporary folder cannot be used
         NoRoom = -3,      // the temporary volume had no room, or the step was stopped for room
         Crashed = -4,     // the archiver ended by a signal
+        TimedOut = -5,    // the step ran past its time limit
+        Stopped = -6,     // stopAll: an eject, or the application's end
     };
 
     explicit archiveChains(QObject* parent = nullptr);
@@ -69,24 +73,36 @@ public:
     }
     QString startInnerUnpack(const QString& command, QObject* context, nextStep next);
 
+    // Stops every chain at once, running or waiting its turn, and each chain started from now on:
+    // each ends as Stopped through its slot, once its archiver has gone.
+    void stopAll();
+
     // The running chain whose current (or just reported) step has this command text; null when none.
     const archiveChain* chainOf(const QString& command) const;
-    // True while a chain of the archive runs; "E://upd.quf" and "E:/upd.quf" are the same archive.
+    // True while a chain of the archive runs or waits; "E://upd.quf" and "E:/upd.quf" are the same.
     bool isRunning(const QString& archivePath) const;
+    // The chains that run or wait their turn.
     int count() const;
+    // How many chains run at once: twice the cores, at least 4.
+    int runningLimit() const;
 
     // Removes the extraction folder of the chain with its content (never following a link). Only
     // a folder that the chain made inside the temporary folder; false otherwise.
     bool emptyExtractionFolder(const QString& command);
 
-    // What the chains leave free of the temporary folder's volume: a twentieth, at least 1 MiB and
-    // at most 256 MiB (a twentieth of a large disk would refuse every archive on a fairly full one).
-    static qint64 reserveOf(qint64 totalBytes);
-    // How often the free space is read while archivers run.
-    static constexpr int roomCheckMs = 5;
+    // How long a step may run: a minute, and a second for every 128 KiB of the archive it reads
+    // (for the inner layer, of what the first step left in the folder), so that a large archive
+    // read from a slow stick shared with other archivers still ends in time. Unknown bytes: the
+    // minute alone.
+    static qint64 stepLimitMs(qint64 archiveBytes);
+    // Scales every time limit set from now on.
+    static void setStepLimitScale(double scale);
 
 Q_SIGNALS:
     void chainEnded(const archiveChain& chain);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct running
@@ -103,8 +119,12 @@ private:
         bool stepPending = false;
         bool continued = false;
         QStringList endedCommands;
-        QPointer<QProcess> process; // the archiver while it runs
-        bool stoppedForRoom = false;
+        QObject* turn = nullptr;        // its place among the chains that run at once
+        QPointer<customProcess> runner; // the archiver while it runs
+        fileSizeProbe archiveBytes;
+        QElapsedTimer stepClock;
+        int limitTimer = 0;
+        int stoppedAs = 0; // TimedOut or Stopped, once the chains stopped the step
     };
 
     template <typename Receiver>
@@ -114,23 +134,24 @@ private:
             [receiver, slot](int exitCode, const QString& command) { (receiver->*slot)(exitCode, command); };
     }
 
-    // The free bytes below which archivers are frozen and stopped: twice the reserve.
-    qint64 lineBytes() const;
     QString allocateFolder(const QString& archivePath, quorixArchive::ArchiveKind kind) const;
+    QObject* takeTurn(int id);
     void beginStep(running& r);
     void dropSourceLink(running& r);
     void reportLater(int id, int serial, int exitCode);
+    void archiverEnded(int id, int serial, int exitCode);
     void stepEnded(int id, int serial, int exitCode);
+    void stopStep(running& r, int stoppedAs);
     bool removeFolder(const running& r);
-    // Free bytes beyond twice the reserve; negative below.
-    qint64 roomBytes() const;
-    void checkRoom();
+    // At the application's end: every archiver stopped and gone before the temporary folder is
+    // cleared.
+    void stopBeforeQuit();
 
     QString temp;
     std::map<int, running> chains; // node-based: entries stay put while slots start new chains
     QHash<QString, int> byCommand;
     int lastId = 0;
-    QTimer* roomCheck;
-    // Freezes the archivers at once when the volume falls below the line, whatever the GUI does.
-    roomGuard* guard;
+    bool stopping = false;
+    workerQueue* turns;
+    roomGuard guard;
 };

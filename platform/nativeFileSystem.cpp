@@ -341,6 +341,11 @@ bool renameFile(const QString& from, const QString& to)
     return ::rename(source.constData(), target.constData()) == 0;
 }
 
+bool makeLink(const QString& target, const QString& link)
+{
+    return ::symlink(encodeName(target).constData(), encodeName(link).constData()) == 0;
+}
+
 bool setPermissions(const QString& path, uint mode)
 {
     return ::chmod(encodeName(path).constData(), mode_t(mode)) == 0;

@@ -79,6 +79,8 @@ bool removeFolder(const QString& path); // an empty folder
 bool makeFolder(const QString& path, uint mode = 0755);
 // Renames without replacing: fails when the new name is taken.
 bool renameFile(const QString& from, const QString& to);
+// A symbolic link at link to the target's bytes as they stand; fails when the name is taken.
+bool makeLink(const QString& target, const QString& link);
 bool setPermissions(const QString& path, uint mode);
 
 // True when no component of path below root (root itself excluded) is a symbolic link, so that

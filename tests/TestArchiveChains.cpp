@@ -2,6 +2,8 @@
 
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"
+#include "support/archiverStandIn.h"
+#include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/quorixChainDriver.h"
 #include "support/smallVolume.h"
@@ -10,7 +12,11 @@
 #include "support/testSkips.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <limits>
 
 using quorixArchive::ArchiveKind;
 using quorixArchiveFixture::fingerprintOf;
@@ -64,6 +70,16 @@ private:
         if (driver->outcomes.size() != 1)
             qWarning("%d outcomes", int(driver->outcomes.size()));
         return driver->outcomes.value(0);
+    }
+
+    // The stand-ins that hang, once the launcher has become them.
+    static QList<processCensus::process> hungArchivers()
+    {
+        QList<processCensus::process> hung;
+        for (const processCensus::process& p : processCensus::liveChildren())
+            if (p.name == QLatin1String("sleep"))
+                hung << p;
+        return hung;
     }
 
     // Nothing but the tools and the chains' folders in the temporary folder, nothing new outside.
@@ -427,7 +443,7 @@ private Q_SLOTS:
         temp = volume.path() + "TillvaneTemp/";
         QVERIFY(tempTools::prepare(temp));
         chains->setTempPath(temp);
-        const qint64 reserve = archiveChains::reserveOf(volume.totalBytes());
+        const qint64 reserve = roomGuard::reserveOf(volume.totalBytes());
 
         const QString archive = stick + kind + (kind == "many" ? ".qcf" : ".quf");
         if (kind == "large")
@@ -467,6 +483,46 @@ private Q_SLOTS:
         QVERIFY(freeAtEnd >= reserve);
     }
 
+    // Several chains at once on a small volume: the one that has written most is stopped when the
+    // volume falls below its line, and the other, still writing then, goes on to its end.
+    void largestWriterIsStoppedForRoom()
+    {
+        smallVolume volume(8);
+        QVERIFY2(volume.isValid(), "cannot mount a small volume here (needs root for a tmpfs, or fusefat)");
+        temp = volume.path() + "TillvaneTemp/";
+        QVERIFY(tempTools::prepare(temp));
+        chains->setTempPath(temp);
+        // Together more than the room above the line; the smaller fits alone.
+        QList<member> large, small;
+        for (int i = 0; i < 40; ++i)
+            large << member{QStringLiteral("part%1.bin").arg(i), QByteArray(256 * 1024, char(i))};
+        for (int i = 0; i < 8; ++i)
+            small << member{QStringLiteral("part%1.bin").arg(i), QByteArray(256 * 1024, char(i + 100))};
+        QVERIFY(quorixArchiveFixture::makeExport(stick + "large.qcf", large, "LARGE"));
+        QVERIFY(quorixArchiveFixture::makeExport(stick + "small.qcf", small, "SMALL"));
+        qint64 leastFree = volume.freeBytes();
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { leastFree = qMin(leastFree, volume.freeBytes()); });
+        sampler.start(0);
+        driver->startExport(stick + "large.qcf");
+        driver->startExport(stick + "small.qcf");
+        QVERIFY(driver->waitForAll());
+        sampler.stop();
+
+        QCOMPARE(driver->outcomes.size(), 2);
+        for (const outcome& o : std::as_const(driver->outcomes)) {
+            if (o.archivePath.endsWith("large.qcf")) {
+                QCOMPARE(o.exitCode, int(archiveChains::NoRoom));
+            } else {
+                QCOMPARE(o.exitCode, 0);
+                QVERIFY(o.sound);
+                QCOMPARE(o.exportRecord.serialNumber, QStringLiteral("SMALL"));
+            }
+        }
+        QVERIFY2(leastFree > 0, qPrintable(QString::number(leastFree)));
+        checkNothingLeaked(treeOf(outside));
+    }
+
     // The reserve grows with the volume, within bounds: a fairly full large disk still unpacks.
     void reserveOfAVolume_data()
     {
@@ -481,7 +537,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, total);
         QFETCH(qint64, reserve);
-        QCOMPARE(archiveChains::reserveOf(total), reserve);
+        QCOMPARE(roomGuard::reserveOf(total), reserve);
     }
 
     // A chain whose archiver cannot run still ends, through its slot, with its queue entry.
@@ -598,6 +654,146 @@ private Q_SLOTS:
         QVERIFY(!chains->emptyExtractionFolder(QStringLiteral("anything")));
         QVERIFY(
             chains->startInnerUnpack(QStringLiteral("anything"), this, [](int, const QString&) {}).isEmpty());
+    }
+
+    // The time limit of a step: a minute, and a second for every 128 KiB of the archive.
+    void stepLimit_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("limitMs");
+        QTest::newRow("size not known") << qint64(-1) << qint64(60000);
+        QTest::newRow("empty") << qint64(0) << qint64(60000);
+        QTest::newRow("an export") << qint64(12 * 1024) << qint64(60093);
+        QTest::newRow("128 KiB") << qint64(128 * 1024) << qint64(61000);
+        QTest::newRow("a 100 MiB package") << qint64(100) * 1024 * 1024 << qint64(860000);
+        QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << qint64(32828000);
+        QTest::newRow("absurd") << std::numeric_limits<qint64>::max()
+                                << qint64(60000) + (qint64(1) << 50) / 131072 * 1000;
+    }
+    void stepLimit()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, limitMs);
+        QCOMPARE(archiveChains::stepLimitMs(bytes), limitMs);
+    }
+
+    // A step whose archiver never ends is stopped at its limit: its chain ends through its slot
+    // with TimedOut, gives nothing, and leaves neither a folder nor an archiver behind.
+    void hungStepIsStoppedAtItsLimit_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::newRow("an export's only step") << false;
+        QTest::newRow("a package's inner layer") << true;
+    }
+    void hungStepIsStoppedAtItsLimit()
+    {
+        QFETCH(bool, package);
+        const QString archive = package ? QString(stick + "upd.quf") : QString(sprayer() + "hung.qcf");
+        QVERIFY(package ? quorixArchiveFixture::makePackage(archive, {{"fw.bin", "fw"}}, "1_0.htm")
+                        : quorixArchiveFixture::makeExport(archive, {{"a.bin", "alpha"}}));
+        const QStringList outsideBefore = treeOf(outside);
+        archiverStandIn standIn(package ? archiverStandIn::hangsOnInnerLayer() : archiverStandIn::hangs());
+        QVERIFY(standIn.isValid());
+        constexpr double scale = 0.01;
+        archiveChains::setStepLimitScale(scale);
+        const auto restore = qScopeGuard([] { archiveChains::setStepLimitScale(1.0); });
+
+        QElapsedTimer clock;
+        clock.start();
+        if (package)
+            driver->startPackage(archive);
+        else
+            driver->startExport(archive);
+        QList<processCensus::process> archivers;
+        QTRY_VERIFY_WITH_TIMEOUT(chains->count() == 0 || !(archivers = hungArchivers()).isEmpty(), 20000);
+        QVERIFY(driver->waitForAll(30000));
+
+        const outcome o = only();
+        QCOMPARE(o.exitCode, int(archiveChains::TimedOut));
+        QCOMPARE(o.step, package ? 2 : 1);
+        QVERIFY(!o.sound);
+        // Not before its limit, and not long after it.
+        const qint64 limit = qint64(archiveChains::stepLimitMs(-1) * scale);
+        QVERIFY2(clock.elapsed() >= limit && clock.elapsed() < 20 * limit,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!archivers.isEmpty());
+        QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
+        checkNothingLeaked(outsideBefore);
+    }
+
+    // stopAll ends every chain at once, those that run and those that wait their turn, and each
+    // started after it: each through its slot as Stopped, leaving no folder and no archiver.
+    void stopAllEndsEveryChain()
+    {
+        const int count = chains->runningLimit() + 3;
+        QVERIFY(quorixArchiveFixture::makeExport(base + "one.qcf", {{"a.bin", "alpha"}}));
+        for (int i = 0; i < count; ++i)
+            QVERIFY(QFile::copy(base + "one.qcf", sprayer() + QStringLiteral("e%1.qcf").arg(i)));
+        QVERIFY(quorixArchiveFixture::makePackage(stick + "late.quf", {{"fw.bin", "fw"}}, "1_0.htm"));
+        archiverStandIn standIn(archiverStandIn::hangs());
+        QVERIFY(standIn.isValid());
+        for (int i = 0; i < count; ++i)
+            driver->startExport(sprayer() + QStringLiteral("e%1.qcf").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(hungArchivers().size(), chains->runningLimit(), 20000);
+        const QList<processCensus::process> archivers = processCensus::liveChildren();
+
+        chains->stopAll();
+        driver->startPackage(stick + "late.quf");
+        QVERIFY(driver->waitForAll(20000));
+        QCOMPARE(driver->outcomes.size(), count + 1);
+        for (const outcome& o : std::as_const(driver->outcomes))
+            QCOMPARE(o.exitCode, int(archiveChains::Stopped));
+        QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
+        checkNothingLeaked(treeOf(outside));
+    }
+
+    // Chains that go while their archivers hang stop them first: none is left, nor any folder.
+    void chainsGoneLeaveNoArchiver()
+    {
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(quorixArchiveFixture::makeExport(sprayer() + QStringLiteral("e%1.qcf").arg(i), {}));
+        archiverStandIn standIn(archiverStandIn::hangs());
+        QVERIFY(standIn.isValid());
+        for (int i = 0; i < 3; ++i)
+            driver->startExport(sprayer() + QStringLiteral("e%1.qcf").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(hungArchivers().size(), 3, 20000);
+        const QList<processCensus::process> archivers = processCensus::liveChildren();
+        delete driver;
+        driver = nullptr;
+        delete chains;
+        chains = nullptr;
+        QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
+        for (const nativeFileSystem::entry& e : nativeFileSystem::listFolder(temp))
+            QVERIFY2(tempTools::toolNames().contains(e.name), qPrintable(e.name));
+    }
+
+    // Many archives run a few at a time: right after they are started as many archivers run as
+    // the limit allows, never more while they go on (an archiver counts until its end is seen),
+    // and every archive is read in the end.
+    void manyArchivesRunAFewAtATime()
+    {
+        const int limit = chains->runningLimit();
+        QCOMPARE(limit, qMax(4, 2 * QThread::idealThreadCount()));
+        const int count = 3 * limit;
+        QVERIFY(quorixArchiveFixture::makeExport(base + "one.qcf",
+                                                 {{"data.bin", testFolders::patterned(2 << 20)}}));
+        for (int i = 0; i < count; ++i)
+            QVERIFY(QFile::copy(base + "one.qcf", sprayer() + QStringLiteral("e%1.qcf").arg(i)));
+        QCOMPARE(processCensus::children().size(), 0);
+        for (int i = 0; i < count; ++i)
+            driver->startExport(sprayer() + QStringLiteral("e%1.qcf").arg(i));
+        QCOMPARE(processCensus::children().size(), limit);
+        qsizetype most = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this,
+                [&] { most = qMax(most, processCensus::children().size()); });
+        sampler.start(0);
+        QVERIFY(driver->waitForAll());
+        sampler.stop();
+        QVERIFY2(most <= limit, qPrintable(QString::number(most)));
+        QCOMPARE(driver->outcomes.size(), count);
+        for (const outcome& o : std::as_const(driver->outcomes))
+            QVERIFY(o.sound);
     }
 };
 
