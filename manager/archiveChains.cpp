@@ -18,6 +18,7 @@
 #include <QTimerEvent>
 
 #include <climits>
+#include <utility>
 
 using nativeFileSystem::withSlash;
 
@@ -51,7 +52,12 @@ archiveChains::~archiveChains()
         // Stops its archiver and waits for it; no report comes any more.
         delete r.runner.data();
         dropSourceLink(r);
-        removeFolder(r);
+        if (r.removal) {
+            r.removal->wait();
+            delete r.removal;
+        } else if (isRemovable(r)) {
+            QCustomDir(r.chain.extractionFolder).clean();
+        }
     }
 }
 
@@ -131,7 +137,7 @@ QObject* archiveChains::takeTurn(int id)
 {
     const auto found = chains.find(id);
     // A chain stopped while it waited has reported already.
-    if (found == chains.end() || found->second.stepPending || stopping)
+    if (found == chains.end() || found->second.stepPending || found->second.ending || stopping)
         return nullptr;
     running& r = found->second;
     r.turn = new QObject(this);
@@ -172,7 +178,7 @@ void archiveChains::stopAll()
     for (auto& [id, r] : chains) {
         if (r.runner)
             stopStep(r, Stopped);
-        else if (!r.stepPending && !r.turn) {
+        else if (!r.stepPending && !r.turn && !r.ending) {
             // Still waiting for its turn: it ends without one.
             r.stepPending = true;
             reportLater(id, r.serial, Stopped);
@@ -223,19 +229,15 @@ int archiveChains::count() const
 bool archiveChains::emptyExtractionFolder(const QString& command)
 {
     const auto found = byCommand.constFind(command);
-    return found != byCommand.constEnd() && removeFolder(chains.at(found.value()));
+    return found != byCommand.constEnd() && isRemovable(chains.at(found.value()));
 }
 
-bool archiveChains::removeFolder(const running& r)
+bool archiveChains::isRemovable(const running& r) const
 {
     const QString base = tempPath();
     const QString folder = r.chain.extractionFolder;
-    if (!r.ownsFolder || base.isEmpty() || folder.size() <= base.size() || !folder.startsWith(base) ||
-        !nativeFileSystem::isLinkFreeBelow(base, folder))
-        return false;
-    if (nativeFileSystem::fileStatus(folder).kind != nativeFileSystem::EntryKind::Missing)
-        QCustomDir(folder).clean();
-    return nativeFileSystem::fileStatus(folder).kind == nativeFileSystem::EntryKind::Missing;
+    return r.ownsFolder && !base.isEmpty() && folder.size() > base.size() && folder.startsWith(base) &&
+           nativeFileSystem::isLinkFreeBelow(base, folder);
 }
 
 QString archiveChains::allocateFolder(const QString& archivePath, ArchiveKind kind) const
@@ -397,14 +399,39 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
         return;
     if (byCommand.value(r.chain.command) == id)
         byCommand.remove(r.chain.command);
-    // Whatever a chain that stopped early left would only take room.
-    removeFolder(r);
+    endChain(r);
+}
+
+// The turn goes to the next chain at once. Whatever the folder holds goes, a chain that stopped
+// early would leave it only to take room, on a thread of its own: an archive of many members
+// leaves thousands of files. The chain ends once the folder has gone.
+void archiveChains::endChain(running& r)
+{
+    const int id = r.chain.id;
+    r.ending = true;
+    delete std::exchange(r.turn, nullptr);
+    if (!isRemovable(r)) {
+        finishChain(id);
+        return;
+    }
+    const QString folder = r.chain.extractionFolder;
+    r.removal = QThread::create([folder] { QCustomDir(folder).clean(); });
+    connect(r.removal, &QThread::finished, this, [this, id] { finishChain(id); });
+    r.removal->start();
+}
+
+void archiveChains::finishChain(int id)
+{
+    const auto found = chains.find(id);
+    if (found == chains.end())
+        return;
+    if (QThread* removal = found->second.removal) {
+        removal->wait();
+        delete removal;
+    }
     guard.release(id);
-    const archiveChain ended = r.chain;
-    QObject* turn = r.turn;
+    const archiveChain ended = found->second.chain;
     chains.erase(found);
-    // The next chain that waits takes the turn.
-    delete turn;
     Q_EMIT chainEnded(ended);
 }
 

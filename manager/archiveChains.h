@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+class QThread;
 class customProcess;
 class workerQueue;
 
@@ -86,8 +87,8 @@ public:
     // How many chains run at once: twice the cores, at least 4.
     int runningLimit() const;
 
-    // Removes the extraction folder of the chain with its content (never following a link). Only
-    // a folder that the chain made inside the temporary folder; false otherwise.
+    // True when the chain made its extraction folder inside the temporary folder: the folder
+    // goes with its content when the chain ends (never following a link). False otherwise.
     bool emptyExtractionFolder(const QString& command);
 
     // How long a step may run: a minute, and a second for every 128 KiB of the archive it reads
@@ -125,6 +126,8 @@ private:
         QElapsedTimer stepClock;
         int limitTimer = 0;
         int stoppedAs = 0; // TimedOut or Stopped, once the chains stopped the step
+        bool ending = false;
+        QThread* removal = nullptr; // removes the folder once the chain has ended
     };
 
     template <typename Receiver>
@@ -142,7 +145,9 @@ private:
     void archiverEnded(int id, int serial, int exitCode);
     void stepEnded(int id, int serial, int exitCode);
     void stopStep(running& r, int stoppedAs);
-    bool removeFolder(const running& r);
+    bool isRemovable(const running& r) const;
+    void endChain(running& r);
+    void finishChain(int id);
     // At the application's end: every archiver stopped and gone before the temporary folder is
     // cleared.
     void stopBeforeQuit();

@@ -7,6 +7,7 @@
 #include "support/quorixArchiveFixture.h"
 #include "support/quorixChainDriver.h"
 #include "support/smallVolume.h"
+#include "support/stallMeter.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/testSkips.h"
@@ -73,14 +74,7 @@ private:
     }
 
     // The stand-ins that hang, once the launcher has become them.
-    static QList<processCensus::process> hungArchivers()
-    {
-        QList<processCensus::process> hung;
-        for (const processCensus::process& p : processCensus::liveChildren())
-            if (p.name == QLatin1String("sleep"))
-                hung << p;
-        return hung;
-    }
+    static QList<processCensus::process> hungArchivers() { return processCensus::liveChildrenNamed("sleep"); }
 
     // Nothing but the tools and the chains' folders in the temporary folder, nothing new outside.
     void checkNothingLeaked(const QStringList& outsideBefore)
@@ -765,6 +759,37 @@ private Q_SLOTS:
         QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
         for (const nativeFileSystem::entry& e : nativeFileSystem::listFolder(temp))
             QVERIFY2(tempTools::toolNames().contains(e.name), qPrintable(e.name));
+    }
+
+    // A package of many members leaves thousands of files: they go with the chain beside the GUI
+    // thread, which never waits for them.
+    void manyMembersCostNoStall()
+    {
+        QList<tarMember> members;
+        for (int i = 0; i < 20000; ++i)
+            members << tarMember(QStringLiteral("m%1").arg(i, 5, 10, QLatin1Char('0')));
+        QVERIFY(quorixArchiveFixture::makePackage(stick + "many.quf", members, "1_0.htm"));
+        driver->emptyFolders = false;
+        int unpacked = 0;
+        stallMeter stalls;
+        chains->startUnpack(
+            stick + "many.quf", ArchiveKind::Package, this, [&](int exitCode, const QString& command) {
+                QCOMPARE(exitCode, 0);
+                chains->startInnerUnpack(command, this, [&](int innerCode, const QString& innerCommand) {
+                    QCOMPARE(innerCode, 0);
+                    unpacked = int(
+                        nativeFileSystem::listFolder(chains->chainOf(innerCommand)->extractionFolder).size());
+                    QVERIFY(chains->emptyExtractionFolder(innerCommand));
+                    stalls.start();
+                });
+            });
+        QSignalSpy ended(chains, &archiveChains::chainEnded);
+        QVERIFY(ended.wait(120000));
+        const double longestStall = stalls.stop();
+        qInfo("%d files removed, longest stall %.1f ms", unpacked, longestStall);
+        QCOMPARE(unpacked, 20000 + 2);
+        QCOMPARE(nativeFileSystem::fileStatus(temp + "many").kind, nativeFileSystem::EntryKind::Missing);
+        QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
     }
 
     // Many archives run a few at a time: right after they are started as many archivers run as
