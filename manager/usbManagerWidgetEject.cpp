@@ -1,12 +1,14 @@
 // Ejecting the stick, and leaving. A close request asks first; the stick card's eject button
-// ejects at once and comes back to the drive selection. The eject stops the watcher, waits for
-// whatever still writes the stick, runs the eject tool and, when it ends, leaves.
+// ejects at once and comes back to the drive selection. The eject stops the watcher and the
+// archive chains, waits for whatever still writes the stick, runs the eject tool and, when it
+// ends, leaves.
 #include "manager/usbManagerWidget.h"
 
 #include "app/customProcess.h"
 #include "app/globals.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
+#include "manager/archiveChains.h"
 #include "manager/ejectUsbDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
@@ -86,6 +88,10 @@ void usbManagerWidget::prepareEjectAndLeave(bool leave)
     directoryChangeTimer->stop();
     changedDirectories.clear();
     recheckAfterTaker.clear();
+    // The archive chains only read the stick, for rows that the eject ends anyway (a package's
+    // copy is complete before its chain starts): they are stopped rather than waited for, and the
+    // eject waits only until their archivers have gone.
+    quorixChains->stopAll();
 
     // Null before the deletion, whose destroyed() runs systemWatcherDestroyed at once: nothing
     // reached from there may find the watcher being deleted.

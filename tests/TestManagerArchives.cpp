@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"
+#include "manager/archiveChains.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
 #include "platform/nativeFileSystem.h"
@@ -9,15 +10,26 @@
 #include "platform/tempTools.h"
 #include "widgets/customListView.h"
 
+#include "support/archiverStandIn.h"
 #include "support/logCatcher.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/paintedControlTesting.h"
+#include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
+#include "support/stallMeter.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/testSkips.h"
 #include "support/vrcFixture.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <csignal>
 
 using managerTesting::newRowNames;
 using managerTesting::sortedRows;
@@ -27,6 +39,9 @@ using quorixArchiveFixture::tarKind;
 using quorixArchiveFixture::tarMember;
 
 namespace {
+// Set in the child that killedProgramLeavesNoArchiver runs: where it writes its archivers.
+const char childArchiversVariable[] = "TILLVANE_TEST_ARCHIVERS_FILE";
+
 // Every entry below the folder with its kind and size, so that a test sees anything that changed.
 QStringList treeOf(const QString& folder, const QString& prefix = QString())
 {
@@ -75,6 +90,32 @@ private:
             if (!tempTools::toolNames().contains(e.name))
                 names << e.name;
         return names;
+    }
+
+    // Exports in "sprayer/" and packages in the root, made before a stand-in takes the archiver's place.
+    bool layOutArchives(int each)
+    {
+        for (int i = 0; i < each; ++i)
+            if (!quorixArchiveFixture::makeExport(sprayer + QStringLiteral("e%1.qcf").arg(i),
+                                                  {{"a.bin", "alpha"}}) ||
+                !quorixArchiveFixture::makePackage(root + QStringLiteral("u%1.quf").arg(i),
+                                                   {{"fw.bin", "fw"}}, "1_0.htm"))
+                return false;
+        return true;
+    }
+
+    // Opens the manager over archives whose archivers hang, and waits until as many hang as run
+    // at once; returns them.
+    QList<processCensus::process> openOverHungArchivers(QPointer<usbManagerWidget>& manager, int each)
+    {
+        manager = managerTesting::open(root).release();
+        const int running = qMin(
+            2 * each, manager->findChild<archiveChains*>(QStringLiteral("quorixChains"))->runningLimit());
+        QDeadlineTimer deadline(20000);
+        while (processCensus::liveChildrenNamed(QStringLiteral("sleep")).size() < running &&
+               !deadline.hasExpired())
+            QTest::qWait(10);
+        return processCensus::liveChildrenNamed(QStringLiteral("sleep"));
     }
 
 private Q_SLOTS:
@@ -330,6 +371,152 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
         QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), rowsAtLast);
+    }
+
+    // Archivers that never end are stopped at their limit: the manager goes idle without a row,
+    // with nothing left in the temporary folder and no archiver running.
+    void hungArchiversLeaveTheManagerIdle()
+    {
+        QVERIFY(layOutArchives(3));
+        archiverStandIn standIn(archiverStandIn::hangs());
+        QVERIFY(standIn.isValid());
+        archiveChains::setStepLimitScale(0.005);
+        const auto restore = qScopeGuard([] { archiveChains::setStepLimitScale(1.0); });
+        auto manager = managerTesting::open(root);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 0);
+        QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 0);
+        QCOMPARE(tempLeftovers(), QStringList());
+        QCOMPARE(processCensus::liveChildren().size(), 0);
+    }
+
+    // A manager that goes while its archivers hang leaves none of them, nor their folders: when
+    // it is destroyed, and when the application's event loop ends, before the temporary folder
+    // is cleared.
+    void managerGoneLeavesNoArchiver_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("destroyed") << false;
+        QTest::newRow("the application's end") << true;
+    }
+    void managerGoneLeavesNoArchiver()
+    {
+        QFETCH(bool, quit);
+        QVERIFY(layOutArchives(3));
+        archiverStandIn standIn(archiverStandIn::hangs());
+        QVERIFY(standIn.isValid());
+        // The manager deletes itself once it has left.
+        QPointer<usbManagerWidget> manager;
+        const QList<processCensus::process> archivers = openOverHungArchivers(manager, 3);
+        QVERIFY(!archivers.isEmpty());
+        if (quit) {
+            QTimer::singleShot(0, manager.data(), &usbManagerWidget::handleLeaveOnly);
+            QTimer tooLong;
+            connect(&tooLong, &QTimer::timeout, qApp, [] { qApp->exit(99); });
+            tooLong.start(30000);
+            QCOMPARE(qApp->exec(), 0);
+            QCOMPARE(processCensus::describe(processCensus::stillAlive(archivers)), QString());
+        }
+        delete manager.data();
+        QCOMPARE(processCensus::describe(processCensus::stillAlive(archivers)), QString());
+        QCOMPARE(tempLeftovers(), QStringList());
+    }
+
+    // A program killed while its archivers hang leaves none of them behind: the kernel ends each
+    // with the program. The program is this test, run again in a child process of its own.
+    void killedProgramLeavesNoArchiver_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void killedProgramLeavesNoArchiver()
+    {
+        QFETCH(int, signalNumber);
+        const QString childFile = qEnvironmentVariable(childArchiversVariable);
+        if (!childFile.isEmpty()) {
+            QVERIFY(layOutArchives(3));
+            archiverStandIn standIn(archiverStandIn::hangs());
+            QVERIFY(standIn.isValid());
+            QPointer<usbManagerWidget> manager;
+            QByteArray lines;
+            for (const processCensus::process& p : openOverHungArchivers(manager, 3))
+                lines += QByteArray::number(p.pid) + ' ' + QByteArray::number(p.startTime) + '\n';
+            QVERIFY(testFolders::writeFile(childFile + ".part", lines));
+            QVERIFY(QFile::rename(childFile + ".part", childFile));
+            // Killed by the parent long before this ends.
+            QEventLoop wait;
+            QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+            wait.exec();
+            delete manager.data();
+            return;
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString archiversFile = folder.filePath("archivers");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(childArchiversVariable), archiversFile);
+        // Whatever the child leaves in its temporary folders goes with this one.
+        environment.insert(QStringLiteral("TMPDIR"), folder.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("killedProgramLeavesNoArchiver:") + QLatin1String(QTest::currentDataTag())});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archiversFile) || child.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(QFile::exists(archiversFile), child.readAll().right(4000).constData());
+        QList<processCensus::process> archivers;
+        for (const QByteArray& line : testFolders::readFile(archiversFile).split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 2)
+                archivers << processCensus::process{fields.at(0).toLongLong(), fields.at(1).toLongLong(), {}};
+        }
+        QVERIFY(!archivers.isEmpty());
+        QCOMPARE(processCensus::stillAlive(archivers).size(), archivers.size());
+
+        QVERIFY(::kill(pid_t(child.processId()), signalNumber) == 0);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QTRY_COMPARE_WITH_TIMEOUT(processCensus::stillAlive(archivers).size(), 0, 10000);
+    }
+
+    // Archivers that flood both channels cost the manager neither memory nor a stall: tens of MB
+    // from each of eight package chains, read as they come; each chain ends its queue entry
+    // without a row. The packages lie where no watcher sees them, so that only the chains run.
+    void floodingArchiversCostNoMemory()
+    {
+        constexpr int packages = 8;
+        for (int i = 0; i < packages; ++i)
+            QVERIFY(quorixArchiveFixture::makePackage(root + QStringLiteral("elsewhere/u%1.quf").arg(i),
+                                                      {{"fw.bin", "fw"}}, "1_0.htm"));
+        constexpr qint64 flood = 40 << 20;
+        archiverStandIn standIn(archiverStandIn::floods(flood));
+        QVERIFY(standIn.isValid());
+        auto manager = managerTesting::open(root);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+
+        QVERIFY(processCensus::resetPeakResident());
+        const qint64 before = processCensus::peakResidentBytes();
+        stallMeter stalls;
+        stalls.start();
+        QList<std::shared_ptr<QObject>> entries;
+        for (int i = 0; i < packages; ++i) {
+            entries << std::make_shared<QObject>();
+            manager->addNewQufFile(entries.last().get(), root + QStringLiteral("elsewhere/u%1.quf").arg(i));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 60000);
+        const double longestStall = stalls.stop();
+        const qint64 growth = processCensus::peakResidentBytes() - before;
+        qInfo(
+            "%d archivers, %lld MB on each channel each: peak resident growth %.1f MB, longest stall %.1f ms",
+            packages, flood >> 20, growth / 1048576.0, longestStall);
+        QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 0);
+        // Held whole, one run's flood alone would take twice as much.
+        QVERIFY2(growth < flood, qPrintable(QString::number(growth)));
+        QVERIFY2(longestStall < 250, qPrintable(QString::number(longestStall)));
     }
 
     // The tools are in the temporary folder once the manager is built.

@@ -5,6 +5,7 @@
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "drives/usbDriveSelectWidget.h"
+#include "manager/archiveChains.h"
 #include "manager/ejectUsbDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"
@@ -14,12 +15,14 @@
 #include "widgets/graphicsCircleButton.h"
 #include "workers/fileWorkerThread.h"
 
+#include "support/archiverStandIn.h"
 #include "support/fileReadGate.h"
 #include "support/logCatcher.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"
+#include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -27,11 +30,13 @@
 #include "support/vrcFixture.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -77,6 +82,16 @@ int runApplication(const std::function<void()>& action)
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { qApp->exit(99); });
     guard.start(30000);
     return qApp->exec();
+}
+
+// What the temporary folder holds besides the tools.
+QStringList tempLeftovers()
+{
+    QStringList names;
+    for (const nativeFileSystem::entry& e : nativeFileSystem::listFolder(tillvaneTempPath))
+        if (!tempTools::toolNames().contains(e.name))
+            names << e.name;
+    return names;
 }
 
 int linesWith(const logCatcher& log, const QString& text)
@@ -333,11 +348,11 @@ private Q_SLOTS:
         QCOMPARE(linesWith(log, QStringLiteral("ejectUsb CMD")), 1);
     }
 
-    // An eject asked while the stick is still read by an archive chain waits, behind the spinner,
-    // for the chain's end; only then does the tool run. The chain's row still comes, unwatched.
-    // The read is held in the kernel, which FUSE does not bear: a plain folder stands for the
-    // stick, so the tool ends with its failure code.
-    void waitsForTheStickWork()
+    // An eject asked while the stick is still read by an archive chain stops the chain instead
+    // of waiting for it, even one whose read the kernel holds: the tool runs once its archiver has
+    // gone, and the chain gives no row. The read is held in the kernel, which FUSE does not bear: a
+    // plain folder stands for the stick, so the tool ends with its failure code.
+    void stopsTheChainsThatOnlyRead()
     {
         root = media->addStick(QStringLiteral("FOLDER"), {QStringLiteral("sprayer")});
         const QString archive = root + QStringLiteral("sprayer/held.qcf");
@@ -350,22 +365,24 @@ private Q_SLOTS:
         });
         if (!gate.unavailable().isEmpty())
             TILLVANE_SKIP(gate.unavailable());
+        const auto releaseAtEnd = qScopeGuard([&release] { release = true; });
         const logCatcher log;
 
         manager = managerTesting::open(root).release();
         QTRY_VERIFY_WITH_TIMEOUT(gate.readsSeen() >= 1, 20000);
         QVERIFY(manager->stickWritesPending());
+        const QList<processCensus::process> archivers = processCensus::liveChildren();
+        QCOMPARE(archivers.size(), 1);
         QSignalSpy backToSelection(manager.data(), &usbManagerWidget::displaySelectUsbWidget);
         clickEjectButton(manager);
         QVERIFY(!manager->watcher());
-        QVERIFY(manager->stickWidget()->waitContainer());
-        // Without the wait the tool would have started within the click.
-        QCOMPARE(linesWith(log, QStringLiteral("ejectUsb CMD")), 0);
-
-        release = true;
-        QVERIFY(backToSelection.wait(30000));
-        QCOMPARE(manager->configurationRecords().size(), 1);
-        // The chain's archiver ended first, then the tool ran.
+        // The held read is never let through before the eject has ended.
+        QVERIFY(backToSelection.wait(20000));
+        QVERIFY(!release.load());
+        QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
+        QCOMPARE(manager->configurationRecords().size(), 0);
+        QCOMPARE(tempLeftovers(), QStringList());
+        // The stopped chain ended first, then the tool ran.
         const QStringList lines = log.lines();
         auto firstLine = [&lines](const QString& text) {
             for (qsizetype i = 0; i < lines.size(); ++i)
@@ -373,12 +390,45 @@ private Q_SLOTS:
                     return i;
             return qsizetype(-1);
         };
-        const qsizetype chainEnd = firstLine(QStringLiteral("end up successfully"));
+        const qsizetype chainEnd = firstLine(QStringLiteral("error / exitCode"));
         QVERIFY(chainEnd >= 0 && lines.at(chainEnd).contains(QStringLiteral("held.qcf")));
-        QVERIFY(firstLine(QStringLiteral("eject waits")) >= 0);
-        QVERIFY(firstLine(QStringLiteral("eject waits")) < chainEnd);
         QVERIFY(chainEnd < firstLine(QStringLiteral("ejectUsb CMD")));
         QVERIFY(log.has({QStringLiteral("ejectProcessExitCode()"), QStringLiteral("exitCode : 1")}));
+    }
+
+    // The card's eject over a listing whose archivers hang, each holding its archive open: the
+    // chains are stopped at once (their time limit is a minute away), the stick is unmounted, for
+    // nothing holds it any more, and no archiver is left.
+    void ejectsPromptlyOverHungChains()
+    {
+        QVERIFY(QDir().mkpath(root + QStringLiteral("sprayer")));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(quorixArchiveFixture::makeExport(root + QStringLiteral("sprayer/e%1.qcf").arg(i),
+                                                     {{QStringLiteral("a.bin"), "alpha"}}));
+            QVERIFY(quorixArchiveFixture::makePackage(root + QStringLiteral("u%1.quf").arg(i),
+                                                      {{QStringLiteral("fw.bin"), "fw"}},
+                                                      QStringLiteral("1_0.htm")));
+        }
+        archiverStandIn standIn(archiverStandIn::hangs());
+        QVERIFY(standIn.isValid());
+        const logCatcher log;
+        manager = managerTesting::open(root).release();
+        const int running =
+            qMin(6, manager->findChild<archiveChains*>(QStringLiteral("quorixChains"))->runningLimit());
+        QTRY_COMPARE_WITH_TIMEOUT(processCensus::liveChildrenNamed(QStringLiteral("sleep")).size(), running,
+                                  20000);
+        const QList<processCensus::process> archivers = processCensus::liveChildren();
+        QSignalSpy backToSelection(manager.data(), &usbManagerWidget::displaySelectUsbWidget);
+        QElapsedTimer clock;
+        clock.start();
+        clickEjectButton(manager);
+        QVERIFY(backToSelection.wait(20000));
+        QVERIFY(clock.elapsed() < archiveChains::stepLimitMs(-1) / 2);
+        QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
+        QVERIFY(log.has({QStringLiteral("ejectProcessExitCode()"), QStringLiteral("exitCode : 0")}));
+        QVERIFY(!mediaRootFixture::isMountPoint(root));
+        QCOMPARE(manager->configurationRecords().size() + manager->updateRecords().size(), 0);
+        QCOMPARE(tempLeftovers(), QStringList());
     }
 };
 

@@ -89,6 +89,15 @@ QList<process> liveChildren()
     return found;
 }
 
+QList<process> liveChildrenNamed(const QString& name)
+{
+    QList<process> found;
+    for (const process& p : liveChildren())
+        if (p.name == name)
+            found << p;
+    return found;
+}
+
 QList<process> liveInGroup(qint64 group)
 {
     QList<process> found;

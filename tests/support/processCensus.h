@@ -18,6 +18,8 @@ struct process
 // reaped yet, or only those that run.
 QList<process> children();
 QList<process> liveChildren();
+// Those that run under that name (an archiver's stand-in once the launcher has become it).
+QList<process> liveChildrenNamed(const QString& name);
 // The processes of a process group that have not ended.
 QList<process> liveInGroup(qint64 group);
 bool isAlive(const process& p);
