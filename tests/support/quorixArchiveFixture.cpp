@@ -41,7 +41,8 @@ QByteArray tarHeader(const tarMember& m)
                       : m.kind == tarKind::SymbolicLink ? '2'
                                                         : '5';
     header[156] = type;
-    putText(header, 157, m.linkTarget.toUtf8());
+    // A longer target goes in a pax header before this one.
+    putText(header, 157, m.linkTarget.toUtf8().left(99));
     putText(header, 257,
             QByteArray("ustar\0"
                        "00",
@@ -155,10 +156,36 @@ bool makeExport(const QString& path, const QList<member>& files, const QString& 
     return makeArchive(path, members, type, switches);
 }
 
+namespace {
+// A pax header that carries a link target too long for the ustar field.
+QByteArray paxLinkPath(const tarMember& m)
+{
+    const QByteArray field = " linkpath=" + m.linkTarget.toUtf8() + '\n';
+    // The record's length counts its own digits.
+    qsizetype length = field.size();
+    while (QByteArray::number(length).size() + field.size() != length)
+        length = QByteArray::number(length).size() + field.size();
+    const QByteArray record = QByteArray::number(length) + field;
+    tarMember header(QStringLiteral("PaxHeader"), record);
+    QByteArray block = tarHeader(header);
+    block[156] = 'x';
+    // The type is part of the checksum.
+    block.replace(148, 8, QByteArray(8, ' '));
+    unsigned sum = 0;
+    for (const char c : std::as_const(block))
+        sum += uchar(c);
+    putOctal(block, 148, 7, sum);
+    block[155] = ' ';
+    return block + record + QByteArray((512 - record.size() % 512) % 512, '\0');
+}
+} // namespace
+
 QByteArray tarOf(const QList<tarMember>& members)
 {
     QByteArray tar;
     for (const tarMember& m : members) {
+        if (m.linkTarget.toUtf8().size() >= 100)
+            tar += paxLinkPath(m);
         tar += tarHeader(m);
         if (m.kind == tarKind::File) {
             tar += m.bytes;
