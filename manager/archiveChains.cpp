@@ -27,6 +27,9 @@ using quorixArchive::ArchiveKind;
 namespace {
 double stepLimitScale = 1.0;
 
+// How long a step past its first minute waits for its archive's size.
+constexpr int sizeWaitMs = 1000;
+
 // How long the application's end waits for the archivers it stopped, all together.
 constexpr int quitWaitMs = 2000;
 
@@ -322,8 +325,7 @@ void archiveChains::beginStep(running& r)
                 runner->deleteLater();
                 archiverEnded(id, serial, CannotStart);
             });
-    // The archive's size, read beside the GUI thread, sets the limit once the first minute is over.
-    r.archiveBytes = fileSizeProbe(r.archiveArgument);
+    r.archiveBytes = fileSizeProbe();
     r.stepClock.start();
     r.limitTimer = startTimer(timerInterval(qint64(stepLimitMs(-1) * stepLimitScale)), Qt::CoarseTimer);
 }
@@ -335,6 +337,13 @@ void archiveChains::timerEvent(QTimerEvent* event)
             continue;
         killTimer(r.limitTimer);
         r.limitTimer = 0;
+        // Most steps end within the first minute; the others learn their archive's size now,
+        // beside the GUI thread. One that the stick does not tell gets the minute alone.
+        if (!r.archiveBytes.isStarted()) {
+            r.archiveBytes = fileSizeProbe(r.archiveArgument);
+            r.limitTimer = startTimer(timerInterval(qint64(sizeWaitMs * stepLimitScale)), Qt::CoarseTimer);
+            return;
+        }
         const qint64 limit = qint64(stepLimitMs(r.archiveBytes.bytes()) * stepLimitScale);
         const qint64 elapsed = r.stepClock.elapsed();
         if (elapsed < limit) {

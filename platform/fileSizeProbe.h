@@ -12,6 +12,7 @@ class fileSizeProbe
 public:
     fileSizeProbe() = default;
     explicit fileSizeProbe(const QString& path);
+    bool isStarted() const { return result != nullptr; }
     // -1 until the bytes are read, and for good when they cannot be.
     qint64 bytes() const;
     // The same, read here and now.

@@ -671,24 +671,35 @@ private Q_SLOTS:
         QCOMPARE(archiveChains::stepLimitMs(bytes), limitMs);
     }
 
-    // A step whose archiver never ends is stopped at its limit: its chain ends through its slot
-    // with TimedOut, gives nothing, and leaves neither a folder nor an archiver behind.
+    // A step whose archiver never ends is stopped at its limit, which a large archive lengthens:
+    // its chain ends through its slot with TimedOut, gives nothing, and leaves neither a folder
+    // nor an archiver behind.
     void hungStepIsStoppedAtItsLimit_data()
     {
-        QTest::addColumn<bool>("package");
-        QTest::newRow("an export's only step") << false;
-        QTest::newRow("a package's inner layer") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("an export's only step") << "export" << 0.01;
+        QTest::newRow("a package's inner layer") << "package" << 0.01;
+        // 25 MiB: 200 s more than the minute, here 400 ms more than 120 ms.
+        QTest::newRow("a large export") << "large" << 0.002;
     }
     void hungStepIsStoppedAtItsLimit()
     {
-        QFETCH(bool, package);
+        QFETCH(QString, kind);
+        QFETCH(double, scale);
+        const bool package = kind == "package";
         const QString archive = package ? QString(stick + "upd.quf") : QString(sprayer() + "hung.qcf");
-        QVERIFY(package ? quorixArchiveFixture::makePackage(archive, {{"fw.bin", "fw"}}, "1_0.htm")
-                        : quorixArchiveFixture::makeExport(archive, {{"a.bin", "alpha"}}));
+        if (package)
+            QVERIFY(quorixArchiveFixture::makePackage(archive, {{"fw.bin", "fw"}}, "1_0.htm"));
+        else
+            QVERIFY(quorixArchiveFixture::makeExport(archive, {{"a.bin", "alpha"}}));
+        // The stand-in never reads it: only its size counts.
+        if (kind == "large")
+            QVERIFY(QFile::resize(archive, 25 << 20));
+        const qint64 archiveBytes = package ? -1 : QFileInfo(archive).size();
         const QStringList outsideBefore = treeOf(outside);
         archiverStandIn standIn(package ? archiverStandIn::hangsOnInnerLayer() : archiverStandIn::hangs());
         QVERIFY(standIn.isValid());
-        constexpr double scale = 0.01;
         archiveChains::setStepLimitScale(scale);
         const auto restore = qScopeGuard([] { archiveChains::setStepLimitScale(1.0); });
 
@@ -707,9 +718,9 @@ private Q_SLOTS:
         QCOMPARE(o.step, package ? 2 : 1);
         QVERIFY(!o.sound);
         // Not before its limit, and not long after it.
-        const qint64 limit = qint64(archiveChains::stepLimitMs(-1) * scale);
+        const qint64 limit = qint64(archiveChains::stepLimitMs(archiveBytes) * scale);
         QVERIFY2(clock.elapsed() >= limit && clock.elapsed() < 20 * limit,
-                 qPrintable(QString::number(clock.elapsed())));
+                 qPrintable(QStringLiteral("%1 ms, limit %2 ms").arg(clock.elapsed()).arg(limit)));
         QVERIFY(!archivers.isEmpty());
         QCOMPARE(processCensus::stillAlive(archivers).size(), 0);
         checkNothingLeaked(outsideBefore);
