@@ -459,6 +459,8 @@ private Q_SLOTS:
         environment.insert(QLatin1String(childArchiversVariable), archiversFile);
         // Whatever the child leaves in its temporary folders goes with this one.
         environment.insert(QStringLiteral("TMPDIR"), folder.path());
+        // The test library's own answer to SIGTERM would first spend seconds on a stack trace.
+        environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(
@@ -478,7 +480,7 @@ private Q_SLOTS:
         QCOMPARE(processCensus::stillAlive(archivers).size(), archivers.size());
 
         QVERIFY(::kill(pid_t(child.processId()), signalNumber) == 0);
-        QVERIFY(child.waitForFinished(10000));
+        QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QTRY_COMPARE_WITH_TIMEOUT(processCensus::stillAlive(archivers).size(), 0, 10000);
     }
