@@ -800,7 +800,8 @@ private Q_SLOTS:
         qInfo("%d files removed, longest stall %.1f ms", unpacked, longestStall);
         QCOMPARE(unpacked, 20000 + 2);
         QCOMPARE(nativeFileSystem::fileStatus(temp + "many").kind, nativeFileSystem::EntryKind::Missing);
-        QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
+        QVERIFY2(longestStall < 100 * processCensus::sanitizerSlowdown,
+                 qPrintable(QString::number(longestStall)));
     }
 
     // Many archives run a few at a time: right after they are started as many archivers run as

@@ -146,8 +146,10 @@ private Q_SLOTS:
         QCOMPARE(output.size(), 1);
         QCOMPARE(output.first().first().toString().toLatin1(), expected);
         // Held whole, the flood alone would take twice its size.
-        QVERIFY2(growth < floodBytes / 2, qPrintable(QString::number(growth)));
-        QVERIFY2(longestStall < 250, qPrintable(QString::number(longestStall)));
+        QVERIFY2(growth < floodBytes / 2 + processCensus::sanitizerMemoryBytes,
+                 qPrintable(QString::number(growth)));
+        QVERIFY2(longestStall < 250 * processCensus::sanitizerSlowdown,
+                 qPrintable(QString::number(longestStall)));
     }
 
     // A program tied to the runner runs in a process group of its own: stop() ends it with what it

@@ -517,8 +517,9 @@ private Q_SLOTS:
             packages, flood >> 20, growth / 1048576.0, longestStall);
         QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 0);
         // Held whole, one run's flood alone would take twice as much.
-        QVERIFY2(growth < flood, qPrintable(QString::number(growth)));
-        QVERIFY2(longestStall < 250, qPrintable(QString::number(longestStall)));
+        QVERIFY2(growth < flood + processCensus::sanitizerMemoryBytes, qPrintable(QString::number(growth)));
+        QVERIFY2(longestStall < 250 * processCensus::sanitizerSlowdown,
+                 qPrintable(QString::number(longestStall)));
     }
 
     // The tools are in the temporary folder once the manager is built.

@@ -7,6 +7,23 @@
 // (a zombie has ended), and the test's own resident memory and its peak.
 namespace processCensus {
 
+// AddressSanitizer keeps freed memory aside (its quarantine, 256 MiB by default) and makes every
+// allocation slow: there a peak resident size and an event loop's stall say less.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underSanitizer = true;
+#else
+constexpr bool underSanitizer = false;
+#endif
+#else
+constexpr bool underSanitizer = false;
+#endif
+// What the sanitizer may add to a peak resident size, and by how much it may lengthen a stall.
+constexpr qint64 sanitizerMemoryBytes = underSanitizer ? qint64(256) << 20 : 0;
+constexpr int sanitizerSlowdown = underSanitizer ? 4 : 1;
+
 struct process
 {
     qint64 pid = 0;
