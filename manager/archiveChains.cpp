@@ -29,6 +29,7 @@ double stepLimitScale = 1.0;
 
 // How long a step past its first minute waits for its archive's size.
 constexpr int sizeWaitMs = 1000;
+constexpr int sizePollMs = 10;
 
 // How long the application's end waits for the archivers it stopped, all together.
 constexpr int quitWaitMs = 2000;
@@ -338,10 +339,14 @@ void archiveChains::timerEvent(QTimerEvent* event)
         killTimer(r.limitTimer);
         r.limitTimer = 0;
         // Most steps end within the first minute; the others learn their archive's size now,
-        // beside the GUI thread. One that the stick does not tell gets the minute alone.
+        // beside the GUI thread. One that the stick does not tell within a second (however the
+        // limits are scaled) gets the minute alone.
         if (!r.archiveBytes.isStarted()) {
             r.archiveBytes = fileSizeProbe(r.archiveArgument);
-            r.limitTimer = startTimer(timerInterval(qint64(sizeWaitMs * stepLimitScale)), Qt::CoarseTimer);
+            r.sizeClock.start();
+        }
+        if (r.archiveBytes.bytes() < 0 && r.sizeClock.elapsed() < sizeWaitMs) {
+            r.limitTimer = startTimer(sizePollMs, Qt::CoarseTimer);
             return;
         }
         const qint64 limit = qint64(stepLimitMs(r.archiveBytes.bytes()) * stepLimitScale);

@@ -123,6 +123,7 @@ private:
         QObject* turn = nullptr;        // its place among the chains that run at once
         QPointer<customProcess> runner; // the archiver while it runs
         fileSizeProbe archiveBytes;
+        QElapsedTimer sizeClock; // since its archive's size was asked
         QElapsedTimer stepClock;
         int limitTimer = 0;
         int stoppedAs = 0; // TimedOut or Stopped, once the chains stopped the step
