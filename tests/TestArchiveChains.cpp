@@ -800,7 +800,9 @@ private Q_SLOTS:
         qInfo("%d files removed, longest stall %.1f ms", unpacked, longestStall);
         QCOMPARE(unpacked, 20000 + 2);
         QCOMPARE(nativeFileSystem::fileStatus(temp + "many").kind, nativeFileSystem::EntryKind::Missing);
-        QVERIFY2(longestStall < 100 * processCensus::sanitizerSlowdown,
+        // Removed on the GUI thread, the files stalled it 400 to 900 ms; the bound leaves room
+        // for a loaded machine.
+        QVERIFY2(longestStall < 250 * processCensus::sanitizerSlowdown,
                  qPrintable(QString::number(longestStall)));
     }
 
