@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ftpProtocol.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,52 +20,10 @@ struct ftpJob;
 //
 // The connect ends as soon as the server has greeted; the login then opens the session's
 // control connection, on which the uploads run (passive mode).
-class ftpClient : public QObject
+class ftpClient : public QObject, public ftpProtocol
 {
     Q_OBJECT
 public:
-    // The order is that of ftpCommandNames.
-    enum Command
-    {
-        None,
-        SetTransferMode,
-        SetProxy,
-        ConnectToHost,
-        Login,
-        Close,
-        List,
-        Cd,
-        Get,
-        Put,
-        Remove,
-        Mkdir,
-        Rmdir,
-        Rename,
-        RawCommand
-    };
-    Q_ENUM(Command)
-
-    enum TransferType
-    {
-        Binary,
-        Ascii
-    };
-    Q_ENUM(TransferType)
-
-    // What the last command that failed ran into: the connect, the login and the upload each
-    // fail in their own way.
-    enum Error
-    {
-        NoError,
-        HostNotFound,      // no host given, or its name does not resolve
-        ConnectionRefused, // nothing listens on the port
-        ConnectFailed,     // unreachable, closed before greeting, or a greeting other than 220
-        NotConnected,      // a login or upload without a session
-        LoginFailed,
-        TransferFailed // the server refused the upload, the connection broke, or the device failed
-    };
-    Q_ENUM(Error)
-
     explicit ftpClient(QObject* parent = nullptr);
     ~ftpClient() override;
 

@@ -149,7 +149,7 @@ int ftpWorker::liveCount()
 void ftpWorker::submit(const ftpJob& next)
 {
     QMutexLocker lock(&mutex);
-    if (next.type == ftpClient::Put) {
+    if (next.type == ftpProtocol::Put) {
         chunks.clear();
         headOffset = 0;
         buffered = 0;
@@ -273,8 +273,9 @@ void ftpWorker::run()
         if (aborted)
             break;
         Q_EMIT commandResult(next.id, int(result.error), result.message);
-        const bool sessionOver = next.type == ftpClient::Close || (next.type == ftpClient::ConnectToHost &&
-                                                                   result.error != ftpClient::NoError);
+        const bool sessionOver =
+            next.type == ftpProtocol::Close ||
+            (next.type == ftpProtocol::ConnectToHost && result.error != ftpProtocol::NoError);
         if (sessionOver)
             break;
     }
@@ -293,17 +294,17 @@ void ftpWorker::run()
 ftpWorker::outcome ftpWorker::execute(const ftpJob& current)
 {
     switch (current.type) {
-    case ftpClient::ConnectToHost:
+    case ftpProtocol::ConnectToHost:
         return connectToServer(current);
-    case ftpClient::Login:
+    case ftpProtocol::Login:
         return logIn(current);
-    case ftpClient::Put:
+    case ftpProtocol::Put:
         return upload(current);
-    case ftpClient::Close:
+    case ftpProtocol::Close:
         cleanUp(); // sends QUIT on the control connection
         return outcome();
     default:
-        return {ftpClient::NotConnected, QStringLiteral("Unsupported command")};
+        return {ftpProtocol::NotConnected, QStringLiteral("Unsupported command")};
     }
 }
 
@@ -365,7 +366,7 @@ ftpWorker::outcome ftpWorker::connectToServer(const ftpJob& current)
 {
     baseUrl = serverUrl(current.host, current.port);
     if (baseUrl.isEmpty())
-        return {ftpClient::HostNotFound, QStringLiteral("Invalid host name")};
+        return {ftpProtocol::HostNotFound, QStringLiteral("Invalid host name")};
     const QByteArray url = sessionUrl(QString());
     CURL* probe = curl_easy_init();
     setCommonOptions(probe);
@@ -384,12 +385,12 @@ ftpWorker::outcome ftpWorker::connectToServer(const ftpJob& current)
     if (greeted)
         return outcome();
     if (code == CURLE_COULDNT_RESOLVE_HOST)
-        return {ftpClient::HostNotFound, message};
+        return {ftpProtocol::HostNotFound, message};
     if (code == CURLE_COULDNT_CONNECT && osError == ECONNREFUSED)
-        return {ftpClient::ConnectionRefused, message};
+        return {ftpProtocol::ConnectionRefused, message};
     if (!greetingLine.isEmpty())
-        return {ftpClient::ConnectFailed, QStringLiteral("The server answered: ") + greetingLine};
-    return {ftpClient::ConnectFailed, message};
+        return {ftpProtocol::ConnectFailed, QStringLiteral("The server answered: ") + greetingLine};
+    return {ftpProtocol::ConnectFailed, message};
 }
 
 ftpWorker::outcome ftpWorker::logIn(const ftpJob& current)
@@ -408,7 +409,7 @@ ftpWorker::outcome ftpWorker::logIn(const ftpJob& current)
     const int code = perform(session);
     if (code == CURLE_OK)
         return outcome();
-    return {ftpClient::LoginFailed, QStringLiteral("Login failed: ") + curlMessage(code)};
+    return {ftpProtocol::LoginFailed, QStringLiteral("Login failed: ") + curlMessage(code)};
 }
 
 ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
@@ -417,7 +418,7 @@ ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
     if (name.isEmpty() || name.contains('\r') || name.contains('\n') || name.contains('\0')) {
         if (current.sourceFd >= 0)
             ::close(current.sourceFd);
-        return {ftpClient::TransferFailed, QStringLiteral("Invalid remote file name")};
+        return {ftpProtocol::TransferFailed, QStringLiteral("Invalid remote file name")};
     }
     setCommonOptions(session);
     curl_easy_setopt(session, CURLOPT_URL, sessionUrl(current.remoteName).constData());
@@ -449,8 +450,8 @@ ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
     }
     QMutexLocker lock(&mutex);
     if (inputFailed)
-        return {ftpClient::TransferFailed, inputError};
-    return {ftpClient::TransferFailed, QStringLiteral("Sending failed: ") + curlMessage(code)};
+        return {ftpProtocol::TransferFailed, inputError};
+    return {ftpProtocol::TransferFailed, QStringLiteral("Sending failed: ") + curlMessage(code)};
 }
 
 void ftpWorker::closeSource()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ftpClient.h"
+#include "platform/ftpProtocol.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 struct ftpJob
 {
     int id = 0;
-    ftpClient::Command type = ftpClient::None;
+    ftpProtocol::Command type = ftpProtocol::None;
     QString host; // the connect's
     quint16 port = 21;
     QString user;
@@ -67,7 +67,7 @@ protected:
 private:
     struct outcome
     {
-        ftpClient::Error error = ftpClient::NoError;
+        ftpProtocol::Error error = ftpProtocol::NoError;
         QString message;
     };
     struct curlCallbacks;
