@@ -158,7 +158,7 @@ void ftpClient::startNextCommand()
     }
 }
 
-ftpJob ftpClient::jobFor(const command& current)
+ftpJob ftpClient::jobFor(const command& current) const
 {
     ftpJob work;
     work.id = current.id;
@@ -169,6 +169,7 @@ ftpJob ftpClient::jobFor(const command& current)
     work.password = current.password;
     work.remoteName = current.remoteName;
     work.ascii = current.transferType == Ascii;
+    work.transferTimeoutMs = transferTimeoutMs;
     return work;
 }
 

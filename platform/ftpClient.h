@@ -35,6 +35,11 @@ public:
     // and left open. A local file is read by the worker through a descriptor of its own; any other
     // device is read on this object's thread.
     int put(QIODevice* device, const QString& remoteName, TransferType type = Binary);
+    // An upload during which no byte moves for this long fails with TransferFailed, so that a
+    // server that stops reading, or never confirms the end, does not hold it for ever. Taken by
+    // the uploads that start after the call.
+    static constexpr int defaultTransferTimeoutMs = 30000;
+    void setTransferTimeout(int milliseconds) { transferTimeoutMs = milliseconds; }
     // Says goodbye to the server and ends the session.
     int close();
     // Ends the running command and the session at once (the network is cut, even mid-transfer)
@@ -74,7 +79,7 @@ private:
     void startNextCommand();
     void startConnect(const command& current);
     void startPut(const command& current);
-    static ftpJob jobFor(const command& current);
+    ftpJob jobFor(const command& current) const;
     void finishCurrent(Error error, const QString& message);
     void endSession();
     void feedUpload();
@@ -87,6 +92,7 @@ private:
     bool startScheduled = false;
     // Changed by abort(), so that work scheduled before it knows it is void.
     quint64 generation = 0;
+    int transferTimeoutMs = defaultTransferTimeoutMs;
     Error lastError = NoError;
     QString lastErrorString;
 

@@ -46,7 +46,9 @@ public:
         ConnectFailed,     // unreachable, closed before greeting, or a greeting other than 220
         NotConnected,      // a login or upload without a session
         LoginFailed,
-        TransferFailed // the server refused the upload, the connection broke, or the device failed
+        // the server refused the upload, the connection broke, the device failed, or no byte
+        // moved for the transfer time-out
+        TransferFailed
     };
     Q_ENUM(Error)
 };

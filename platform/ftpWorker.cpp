@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +26,13 @@ constexpr long uploadBufferSize = 512 * 1024;
 constexpr qint64 progressIntervalMs = 20;
 
 std::atomic<int> liveWorkers{0};
+
+// Bytes of the connection that the peer has not acknowledged yet.
+qint64 unacknowledged(int fd)
+{
+    int waiting = 0;
+    return ::ioctl(fd, SIOCOUTQ, &waiting) == 0 ? waiting : 0;
+}
 
 void initCurlOnce()
 {
@@ -94,7 +103,8 @@ struct ftpWorker::curlCallbacks
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
     {
         auto* self = static_cast<ftpWorker*>(user);
-        if (self->aborted)
+        // Called at least once a second, while libcurl waits for a reply too.
+        if (self->aborted || self->uploadStalled(sent))
             return 1;
         // The GUI thread gets a report per interval, not one per socket write.
         if (sent > 0 && sent > self->reportedSent &&
@@ -122,6 +132,19 @@ struct ftpWorker::curlCallbacks
     {
         auto* self = static_cast<ftpWorker*>(user);
         QMutexLocker lock(&self->mutex);
+        // The end of an upload's data may still wait in the system, a whole file where the
+        // buffers took it: ended in order now, as the close would, but kept until the upload
+        // ends, so that the stall watch sees those bytes reach the server. A connection to be
+        // reset closes at once.
+        linger closing{};
+        socklen_t length = sizeof closing;
+        const bool reset = ::getsockopt(fd, SOL_SOCKET, SO_LINGER, &closing, &length) == 0 &&
+                           closing.l_onoff && closing.l_linger == 0;
+        if (self->stallLimitMs > 0 && !reset && unacknowledged(fd) > 0) {
+            ::shutdown(fd, SHUT_WR);
+            self->draining.insert(fd);
+            return 0;
+        }
         self->sockets.remove(fd);
         return ::close(fd);
     }
@@ -229,6 +252,14 @@ void ftpWorker::abort()
 {
     QMutexLocker lock(&mutex);
     aborted = true;
+    cutConnections();
+    if (multi)
+        curl_multi_wakeup(multi);
+    wake.wakeAll();
+}
+
+void ftpWorker::cutConnections()
+{
     resetSockets();
     // libcurl still owns the descriptors. With reading shut, its waits on them end at once; then
     // each descriptor is swapped for an unconnected socket, so that the connections close with a
@@ -242,9 +273,6 @@ void ftpWorker::abort()
             ::close(standIn);
         }
     }
-    if (multi)
-        curl_multi_wakeup(multi);
-    wake.wakeAll();
 }
 
 void ftpWorker::resetSockets()
@@ -355,6 +383,30 @@ int ftpWorker::perform(void* easy)
     return result;
 }
 
+bool ftpWorker::uploadStalled(qint64 sent)
+{
+    if (stallLimitMs <= 0)
+        return false;
+    QMutexLocker lock(&mutex);
+    // What the server's side has taken: the bytes handed to the system, less those still waiting
+    // there for its acknowledgement. A server that stops reading soon acknowledges nothing more,
+    // however much the local buffers took before.
+    qint64 taken = sent;
+    for (const int fd : std::as_const(sockets))
+        taken -= unacknowledged(fd);
+    if (taken > lastMoved) {
+        lastMoved = taken;
+        sinceMoved.restart();
+    }
+    if (!stalled && sinceMoved.elapsed() >= stallLimitMs) {
+        stalled = true;
+        // The server must not take the part it got for the whole file, and the session's control
+        // connection, still in the upload, is of no further use.
+        cutConnections();
+    }
+    return stalled;
+}
+
 QByteArray ftpWorker::sessionUrl(const QString& remoteName) const
 {
     // The name's own bytes, every one but the unreserved percent-encoded: blanks, quotes and
@@ -434,10 +486,16 @@ ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
     curl_easy_setopt(session, CURLOPT_XFERINFODATA, this);
     reportedSent = -1;
     sinceReport.start();
+    stallLimitMs = current.transferTimeoutMs;
+    lastMoved = 0;
+    stalled = false;
+    sinceMoved.start();
 
     sourceFd = current.sourceFd;
     sourceOffset = current.sourceOffset;
     const int code = perform(session);
+    stallLimitMs = 0;
+    closeDrained();
     closeSource();
     curl_easy_setopt(session, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(session, CURLOPT_NOPROGRESS, 1L);
@@ -448,10 +506,25 @@ ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
             Q_EMIT transferProgress(current.id, sent, uploadTotal);
         return outcome();
     }
+    if (stalled) {
+        forgetConnections();
+        return {ftpProtocol::TransferFailed, QStringLiteral("No byte moved in %1 s: the upload is given up")
+                                                 .arg(current.transferTimeoutMs / 1000.0)};
+    }
     QMutexLocker lock(&mutex);
     if (inputFailed)
         return {ftpProtocol::TransferFailed, inputError};
     return {ftpProtocol::TransferFailed, QStringLiteral("Sending failed: ") + curlMessage(code)};
+}
+
+void ftpWorker::closeDrained()
+{
+    QMutexLocker lock(&mutex);
+    for (const int fd : std::as_const(draining)) {
+        sockets.remove(fd);
+        ::close(fd);
+    }
+    draining.clear();
 }
 
 void ftpWorker::closeSource()
@@ -459,6 +532,20 @@ void ftpWorker::closeSource()
     if (sourceFd >= 0)
         ::close(sourceFd);
     sourceFd = -1;
+}
+
+// The connections that a stall has cut may still stand in libcurl's cache, the control one still
+// in its upload: a new cache makes the next command connect and log in anew.
+void ftpWorker::forgetConnections()
+{
+    void* ending = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        ending = multi;
+        multi = curl_multi_init();
+    }
+    if (ending)
+        curl_multi_cleanup(ending);
 }
 
 void ftpWorker::cleanUp()

@@ -24,7 +24,8 @@ struct ftpJob
     QString password;
     QString remoteName;
     bool ascii = false;
-    qint64 total = 0; // what the upload's progress reports as its total
+    qint64 total = 0;          // what the upload's progress reports as its total
+    int transferTimeoutMs = 0; // an upload that moves no byte for this long fails; 0: never
     // A file the upload reads itself, from this offset on; the worker closes it. Without it
     // the owner supplies the bytes.
     int sourceFd = -1;
@@ -79,15 +80,22 @@ private:
     outcome upload(const ftpJob& current);
     // Runs one transfer on the multi handle until it ends or the worker is aborted.
     int perform(void* easy);
+    // The running upload has handed this much to the system so far: true once the server has
+    // taken no byte of it for the upload's time-out.
+    bool uploadStalled(qint64 sent);
     void setCommonOptions(void* easy);
     QByteArray sessionUrl(const QString& remoteName) const;
     // With the mutex held: asks the owner for more of the device once the buffer is this low.
     void askForData(qint64 below);
     // With the mutex held: the session's connections will close with a reset.
     void resetSockets();
+    // With the mutex held: the session's connections close with a reset now.
+    void cutConnections();
     size_t readSource(char* buffer, size_t room);
+    void closeDrained();
     void closeSource();
     QString curlMessage(int code) const;
+    void forgetConnections();
     void cleanUp();
 
     void* multi = nullptr;   // CURLM*, guarded by mutex once the thread runs
@@ -99,7 +107,8 @@ private:
     QMutex mutex;
     QWaitCondition wake; // a job, data for the upload, or the abort
     std::deque<ftpJob> jobs;
-    QSet<int> sockets; // every socket libcurl opened for this session
+    QSet<int> sockets;  // every socket libcurl opened for this session
+    QSet<int> draining; // closed for libcurl, kept open until the upload ends
 
     // The running upload's file (the worker's thread alone uses it), or else the bytes handed
     // over by the owner's thread.
@@ -116,6 +125,11 @@ private:
     qint64 uploadTotal = 0;
     qint64 reportedSent = -1;
     QElapsedTimer sinceReport;
+    // The running upload's time-out (the worker's thread alone uses these); 0 outside an upload.
+    qint64 stallLimitMs = 0;
+    qint64 lastMoved = 0;
+    QElapsedTimer sinceMoved;
+    bool stalled = false;
 
     // The connect's view of the greeting.
     bool greeted = false;

@@ -14,9 +14,12 @@
 #include <QTemporaryDir>
 
 using testFolders::patterned;
+Q_DECLARE_METATYPE(ftpTestServer::behaviour)
 
 namespace {
 const QString loopback = QStringLiteral("127.0.0.1");
+// The transfer time-out of these tests; the program's own 30 s are measured through the manager.
+constexpr int shortTimeoutMs = 1500;
 
 // Everything the client reports, in order, as short lines ("started 1", "finished 1
 // ConnectToHost 0", "done 0"); progress reports are kept apart.
@@ -311,6 +314,98 @@ private Q_SLOTS:
         QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
         QCOMPARE(record.log, before); // no report of the aborted put, no done
         QVERIFY(file.isOpen());       // the device is the caller's
+    }
+
+    // A server that stops taking bytes, right after its 150 (the file then sits whole in the
+    // buffers and the client waits for the end's reply), in the middle of the file, or that never
+    // answers the upload's command: the put fails once no byte has moved for the time-out, the put
+    // queued behind it is dropped, and the server is not told that the file is whole.
+    void stalledUploadFailsAfterTheTimeOut_data()
+    {
+        QTest::addColumn<ftpTestServer::behaviour>("kind");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("stalled after 150")
+            << ftpTestServer::behaviour::stallData << qint64(0) << qint64(100000) << "STALLED";
+        QTest::newRow("stalled mid-file")
+            << ftpTestServer::behaviour::stallData << qint64(256 * 1024) << qint64(32 << 20) << "STALLED";
+        QTest::newRow("no answer to STOR")
+            << ftpTestServer::behaviour::muteUpload << qint64(0) << qint64(100000) << "MUTED";
+    }
+    void stalledUploadFailsAfterTheTimeOut()
+    {
+        QFETCH(ftpTestServer::behaviour, kind);
+        QFETCH(qint64, after);
+        QFETCH(qint64, size);
+        QFETCH(QString, event);
+        ftpTestServer server(kind, after, QStringLiteral(".qmf"));
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        QFile file(localFile(QStringLiteral("job.qmf"), patterned(size)));
+        QFile companion(localFile(QStringLiteral("job.hash"), "companion"));
+        ftpClient client;
+        QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
+        client.setTransferTimeout(shortTimeoutMs);
+        recorder record(client);
+        QElapsedTimer sincePut;
+        sincePut.start();
+        const int id = client.put(&file, QStringLiteral("job.qmf"));
+        client.put(&companion, QStringLiteral("job.hash"));
+        QVERIFY(server.waitForEvent(event));
+
+        QVERIFY(record.waitForDone(shortTimeoutMs + 20000));
+        const qint64 elapsed = sincePut.elapsed();
+        QCOMPARE(record.log,
+                 QStringList({QStringLiteral("started %1").arg(id),
+                              QStringLiteral("finished %1 Put 1").arg(id), QStringLiteral("done 1")}));
+        QCOMPARE(client.error(), ftpClient::TransferFailed);
+        QVERIFY2(client.errorString().contains(QLatin1String("No byte moved")),
+                 qPrintable(client.errorString()));
+        QVERIFY2(elapsed >= shortTimeoutMs, qPrintable(QString::number(elapsed)));
+        QVERIFY(record.onGuiThread);
+        for (const auto& report : std::as_const(record.progress))
+            QCOMPARE(report.second, size);
+        // Cut, not ended.
+        // The session's connection goes with it, after the connect's own.
+        QTRY_VERIFY2(server.countEvents(QStringLiteral("DISCONNECTED")) == 2,
+                     qPrintable(server.events().join(" / ")));
+        if (kind == ftpTestServer::behaviour::stallData)
+            QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
+        QVERIFY(!server.events().contains(QStringLiteral("ENDED")));
+        QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
+        QCOMPARE(server.countEvents(QStringLiteral("CMD STOR")), 1);
+
+        // The client goes on: the next put logs in again.
+        record.log.clear();
+        client.put(&companion, QStringLiteral("job.hash"));
+        QVERIFY(record.waitForDone());
+        QCOMPARE(record.log.last(), QStringLiteral("done 0"));
+        QCOMPARE(testFolders::readFile(server.root() + QStringLiteral("/job.hash")), QByteArray("companion"));
+    }
+
+    // A server that reads slowly but never stops for long: the upload outlasts the time-out many
+    // times over and arrives whole.
+    void slowUploadThatKeepsMovingArrives()
+    {
+        ftpTestServer server(ftpTestServer::behaviour::trickleData, 0);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        // Some 4 s at 64 KiB every 100 ms.
+        const QByteArray content = patterned(2 << 20);
+        QFile file(localFile(QStringLiteral("job.qmf"), content));
+        ftpClient client;
+        QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
+        client.setTransferTimeout(shortTimeoutMs);
+        recorder record(client);
+        QElapsedTimer sincePut;
+        sincePut.start();
+        const int id = client.put(&file, QStringLiteral("job.qmf"));
+        QVERIFY(record.waitForDone(60000));
+        const qint64 elapsed = sincePut.elapsed();
+        QCOMPARE(record.log.at(1), QStringLiteral("finished %1 Put 0").arg(id));
+        QVERIFY(server.events().contains(QStringLiteral("TRICKLING")));
+        QVERIFY2(elapsed > 2 * shortTimeoutMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(testFolders::readFile(server.root() + QStringLiteral("/job.qmf")), content);
+        QCOMPARE(record.progress.last(), qMakePair(qint64(content.size()), qint64(content.size())));
     }
 
     void deletingTheClientMidTransfer()

@@ -22,6 +22,7 @@
 #include "support/testSkips.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 
@@ -180,6 +181,37 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(root + QStringLiteral("TRANSFERED_") + sentName));
         QTRY_COMPARE(manager->qmfRecords().size(), 1);
         QCOMPARE(manager->qmfRecords().first().filePath, root + otherName);
+    }
+
+    // A server that stops reading right after its 150: about 30 s after the last byte moved the
+    // dialog shows the send error; no success is reported, so nothing is renamed on the stick.
+    void stalledUploadEndsWithTheSendError()
+    {
+        ftpTestServer stalling(ftpTestServer::behaviour::stallData, 0);
+        QVERIFY2(stalling.start(), qPrintable(stalling.errorString()));
+        const ftpDialogTesting::ftpEnvironment stallingEnvironment(stalling);
+        openManager(2);
+        const int row = rowOf(sentName);
+        ftpFileTransfertDialog* dialog = sendRow(row);
+        QVERIFY(dialog);
+        QSignalSpy success(dialog, &ftpFileTransfertDialog::ftpTransfertSuccess);
+        QVERIFY(stalling.waitForEvent(QStringLiteral("STALLED")));
+        QElapsedTimer sinceStall;
+        sinceStall.start();
+        QCOMPARE(ftpDialogTesting::statusText(dialog),
+                 QStringLiteral("Transfer in progress. Please wait..."));
+
+        QTRY_COMPARE_WITH_TIMEOUT(ftpDialogTesting::statusText(dialog),
+                                  QStringLiteral("Error while sending file ..."), 45000);
+        const qint64 elapsed = sinceStall.elapsed();
+        QVERIFY2(elapsed >= 29000 && elapsed <= 40000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(success.count(), 0);
+        QCOMPARE(qmfOnStick(), QStringList({sentName, otherName}));
+        QCOMPARE(manager->qmfRecords().at(row).filePath, root + sentName);
+        QCOMPARE(exportCell(row), QStringLiteral("No"));
+        QCOMPARE(stalling.countEvents(QStringLiteral("RECEIVED")), 0);
+        QCOMPARE(stalling.countEvents(QStringLiteral("CMD STOR")), 1); // no companion
+        finish(dialog);
     }
 
     // A collection already sent goes up again under its own name; nothing changes on the stick.

@@ -5,14 +5,17 @@ Prints "LISTENING <port>" once it accepts connections, then one line per event:
 "CONNECTED", "CMD <command line>" (a password is masked), "RECEIVED <path>",
 "INCOMPLETE <path>", "RESET" (the client reset an upload's data connection), "ENDED" (the
 client ended an upload's data connection in order, as at the end of a whole file), "DROPPED",
-"STALLED", "DISCONNECTED".
+"STALLED", "TRICKLING", "DISCONNECTED".
 
 Behaviours:
   normal       pyftpdlib with a user and a read-only user (uploads refused with 550)
   no-greeting  accepts connections and never says a word
   drop-data    resets the data connection of an upload after --after bytes
   stall-data   stops reading the data connection of an upload after --after bytes
-With --after 0 the drop or the stall comes before the first byte is read; with --fault-suffix only
+  mute-upload  never answers a STOR
+  trickle-data after --after bytes, reads an upload's data connection --trickle-bytes at a time,
+               one read every --trickle-ms: slow, but never still for longer than that
+With --after 0 the fault comes before the first byte is read; with --fault-suffix only
 the uploads whose names end with it meet the fault.
 
 Names travel as the client's bytes, whether UTF-8 or not (surrogate escapes in Python).
@@ -72,6 +75,13 @@ def serve_ftp(args):
 
     class TestDTPHandler(DTPHandler):
         stopped = False
+        trickling = False
+
+        def __init__(self, sock, cmd_channel):
+            if args.behaviour == "trickle-data":
+                # A small window: the client's bytes wait for the reads, not in the buffers.
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, args.trickle_bytes)
+            DTPHandler.__init__(self, sock, cmd_channel)
 
         def faulty(self):
             return (args.behaviour != "normal" and self.file_obj is not None
@@ -80,6 +90,9 @@ def serve_ftp(args):
 
         def handle_read(self):
             if self.stopped:
+                return
+            if args.behaviour == "trickle-data" and self.faulty():
+                self.trickle()
                 return
             if not self.faulty():
                 DTPHandler.handle_read(self)
@@ -98,6 +111,21 @@ def serve_ftp(args):
                 say("STALLED")
 
         handle_read_event = handle_read
+
+        def trickle(self):
+            if not self.trickling:
+                self.trickling = True
+                say("TRICKLING")
+            self.ac_in_buffer_size = args.trickle_bytes
+            DTPHandler.handle_read(self)
+            if not self._closed:
+                # Not read again until the pause is over.
+                self.modify_ioloop_events(0)
+                self.ioloop.call_later(args.trickle_ms / 1000.0, self.resume)
+
+        def resume(self):
+            if not self._closed:
+                self.modify_ioloop_events(self.ioloop.READ)
 
         # pyftpdlib takes a reset data connection for the end of the file, as it takes an orderly
         # close. Careful servers do not: here a reset leaves the upload incomplete.
@@ -120,9 +148,11 @@ def serve_ftp(args):
                 self.handle_close()
             return data
 
+        # A reset after the client's orderly end reads as EPIPE.
         def handle_close(self):
             if not self._closed and self.receive and \
-                    self.socket.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == errno.ECONNRESET:
+                    self.socket.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) in (errno.ECONNRESET,
+                                                                                  errno.EPIPE):
                 self.cut()
             else:
                 DTPHandler.handle_close(self)
@@ -142,6 +172,12 @@ def serve_ftp(args):
             say("CMD", "PASS ******" if cmd == "PASS" else line)
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
+        def ftp_STOR(self, file, mode="w"):
+            if args.behaviour == "mute-upload" and file.endswith(args.fault_suffix):
+                say("MUTED")  # no reply, no data connection: the upload waits for ever
+                return
+            return FTPHandler.ftp_STOR(self, file, mode)
+
         def on_file_received(self, file):
             say("RECEIVED", file)
 
@@ -157,15 +193,20 @@ def serve_ftp(args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--behaviour", default="normal",
-                        choices=["normal", "no-greeting", "drop-data", "stall-data"])
+                        choices=["normal", "no-greeting", "drop-data", "stall-data", "trickle-data",
+                                 "mute-upload"])
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--root", default=".")
     parser.add_argument("--user", help="name:password, all rights in the root")
     parser.add_argument("--read-only-user", help="name:password, may list and read only")
     parser.add_argument("--after", type=int, default=256 * 1024,
                         help="bytes of an upload received before the drop or the stall")
+    parser.add_argument("--trickle-bytes", type=int, default=64 * 1024,
+                        help="bytes of each read of a trickled upload")
+    parser.add_argument("--trickle-ms", type=int, default=100,
+                        help="milliseconds between the reads of a trickled upload")
     parser.add_argument("--fault-suffix", default="",
-                        help="only uploads whose names end with it are dropped or stalled")
+                        help="only uploads whose names end with it meet the fault")
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     if args.behaviour == "no-greeting":

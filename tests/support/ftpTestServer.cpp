@@ -18,6 +18,10 @@ QString behaviourName(ftpTestServer::behaviour kind)
         return QStringLiteral("drop-data");
     case ftpTestServer::behaviour::stallData:
         return QStringLiteral("stall-data");
+    case ftpTestServer::behaviour::trickleData:
+        return QStringLiteral("trickle-data");
+    case ftpTestServer::behaviour::muteUpload:
+        return QStringLiteral("mute-upload");
     case ftpTestServer::behaviour::normal:
         break;
     }

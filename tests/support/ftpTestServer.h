@@ -9,16 +9,18 @@
 // An FTP server on loopback for the tests: tests/servers/ftpTestServer.py, run by Debian's
 // /usr/bin/python3 (with python3-pyftpdlib) as a child process, on a free port that it reports
 // itself. Its users' home folder is a temporary folder of its own. The server reports what it
-// sees as lines ("CONNECTED", "CMD USER alice", "RECEIVED <path>", "STALLED" ...).
+// sees as lines ("CONNECTED", "CMD USER alice", "RECEIVED <path>", "STALLED", "MUTED" ...).
 class ftpTestServer
 {
 public:
     enum class behaviour
     {
         normal,
-        noGreeting, // accepts connections and never greets
-        dropData,   // resets an upload's data connection after afterBytes
-        stallData   // stops reading an upload's data connection after afterBytes
+        noGreeting,  // accepts connections and never greets
+        dropData,    // resets an upload's data connection after afterBytes
+        stallData,   // stops reading an upload's data connection after afterBytes
+        trickleData, // after afterBytes, reads an upload 64 KiB at a time, one read every 100 ms
+        muteUpload   // never answers a STOR
     };
 
     // With afterBytes 0 the fault comes before the first byte; with a fault suffix only uploads
