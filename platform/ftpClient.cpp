@@ -211,7 +211,8 @@ void ftpClient::startPut(const command& current)
         return;
     }
     ftpJob work = jobFor(current);
-    work.total = device->isSequential() ? 0 : qMax<qint64>(0, device->size() - device->pos());
+    if (!device->isSequential())
+        work.size = qMax<qint64>(0, device->size() - device->pos());
     // A local file is read by the worker itself, through a descriptor of its own: the transfer
     // then never waits for this thread. Other devices are read here and handed over.
     auto* file = qobject_cast<QFileDevice*>(device);
@@ -221,7 +222,7 @@ void ftpClient::startPut(const command& current)
         work.sourceFd = ::fcntl(file->handle(), F_DUPFD_CLOEXEC, 0);
         work.sourceOffset = file->pos();
     }
-    qDebug() << " \n ftpClient::startPut() | remote name :" << current.remoteName << "bytes :" << work.total;
+    qDebug() << " \n ftpClient::startPut() | remote name :" << current.remoteName << "bytes :" << work.size;
     uploadDevice = device;
     uploadStart = device->pos();
     uploadSent = 0;

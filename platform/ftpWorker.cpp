@@ -181,7 +181,7 @@ void ftpWorker::submit(const ftpJob& next)
         inputError.clear();
         wanted = next.sourceFd < 0; // the owner starts feeding as soon as it has submitted
         uploadId = next.id;
-        uploadTotal = next.total;
+        uploadTotal = qMax<qint64>(0, next.size);
     }
     jobs.push_back(next);
     wake.wakeAll();
@@ -199,26 +199,38 @@ bool ftpWorker::supply(const QByteArray& chunk)
     return wanted;
 }
 
-// Without the lock: a slow stick must not hold up abort() on the owner's thread.
+// Without the lock: a slow stick must not hold up abort() on the owner's thread. The file goes as
+// it was when the upload began, its size given to libcurl: one that shrinks or grows meanwhile
+// fails the upload, and the server is not told that what it got is the file.
 size_t ftpWorker::readSource(char* buffer, size_t room)
 {
+    const size_t take = size_t(qMin<qint64>(qint64(room), sourceEnd - sourceOffset));
     ssize_t got = -1;
     int error = 0;
     while (!aborted) {
-        got = ::pread(sourceFd, buffer, room, sourceOffset);
+        got = ::pread(sourceFd, buffer, take, sourceOffset);
         error = errno;
         if (got >= 0 || error != EINTR)
             break;
     }
-    if (got >= 0 && !aborted) {
+    QString failure;
+    if (got < 0) {
+        failure =
+            QStringLiteral("Cannot read the file to send: ") + QString::fromLocal8Bit(std::strerror(error));
+    } else {
         sourceOffset += got;
-        return size_t(got);
+        char beyond = 0;
+        if (got == 0 && take > 0)
+            failure = QStringLiteral("The file to send shrank during the upload");
+        else if (sourceOffset == sourceEnd && ::pread(sourceFd, &beyond, 1, sourceEnd) > 0)
+            failure = QStringLiteral("The file to send grew during the upload");
+        else if (!aborted)
+            return size_t(got);
     }
     QMutexLocker lock(&mutex);
     if (!aborted) {
         inputFailed = true;
-        inputError =
-            QStringLiteral("Cannot read the file to send: ") + QString::fromLocal8Bit(std::strerror(error));
+        inputError = failure;
     }
     resetSockets();
     return CURL_READFUNC_ABORT;
@@ -478,7 +490,7 @@ ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
     curl_easy_setopt(session, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(session, CURLOPT_TRANSFERTEXT, current.ascii ? 1L : 0L);
     curl_easy_setopt(session, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferSize);
-    curl_easy_setopt(session, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1)); // read until the device ends
+    curl_easy_setopt(session, CURLOPT_INFILESIZE_LARGE, curl_off_t(current.size));
     curl_easy_setopt(session, CURLOPT_READFUNCTION, &curlCallbacks::read);
     curl_easy_setopt(session, CURLOPT_READDATA, this);
     curl_easy_setopt(session, CURLOPT_NOPROGRESS, 0L);
@@ -493,6 +505,7 @@ ftpWorker::outcome ftpWorker::upload(const ftpJob& current)
 
     sourceFd = current.sourceFd;
     sourceOffset = current.sourceOffset;
+    sourceEnd = current.sourceOffset + current.size; // a file's size is always known
     const int code = perform(session);
     stallLimitMs = 0;
     closeDrained();

@@ -24,7 +24,7 @@ struct ftpJob
     QString password;
     QString remoteName;
     bool ascii = false;
-    qint64 total = 0;          // what the upload's progress reports as its total
+    qint64 size = -1;          // the bytes to send, -1 when the device cannot tell
     int transferTimeoutMs = 0; // an upload that moves no byte for this long fails; 0: never
     // A file the upload reads itself, from this offset on; the worker closes it. Without it
     // the owner supplies the bytes.
@@ -114,6 +114,7 @@ private:
     // over by the owner's thread.
     int sourceFd = -1;
     qint64 sourceOffset = 0;
+    qint64 sourceEnd = 0;
     std::deque<QByteArray> chunks;
     qsizetype headOffset = 0;
     qint64 buffered = 0;

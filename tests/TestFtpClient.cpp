@@ -61,6 +61,18 @@ struct recorder
     bool onGuiThread = true;
 };
 
+// A file whose size, as its owner asks it, is not what its content holds: as if it changed once
+// the put had measured it.
+class fileOfClaimedSize : public QFile
+{
+public:
+    fileOfClaimedSize(const QString& path, qint64 claimedSize) : QFile(path), claimed(claimedSize) {}
+    qint64 size() const override { return claimed; }
+
+private:
+    qint64 claimed;
+};
+
 // Messages of the whole process while a test runs, to look for a password in them.
 QStringList capturedMessages;
 void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -406,6 +418,40 @@ private Q_SLOTS:
         QVERIFY2(elapsed > 2 * shortTimeoutMs, qPrintable(QString::number(elapsed)));
         QCOMPARE(testFolders::readFile(server.root() + QStringLiteral("/job.qmf")), content);
         QCOMPARE(record.progress.last(), qMakePair(qint64(content.size()), qint64(content.size())));
+    }
+
+    // The file is sent as it was when the put began, its size told to libcurl: one that is
+    // shorter or longer by the time it is read fails the put, and the server is not told that what
+    // it got is the file.
+    void fileThatChangesDuringTheUploadFails_data()
+    {
+        QTest::addColumn<qint64>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("shrinks") << qint64(-300000) << "shrank";
+        QTest::newRow("grows") << qint64(300000) << "grew";
+    }
+    void fileThatChangesDuringTheUploadFails()
+    {
+        QFETCH(qint64, change);
+        QFETCH(QString, reason);
+        ftpTestServer server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        const qint64 size = 1 << 20;
+        // The size the put finds, the file's content as it is when the worker reads it.
+        fileOfClaimedSize file(localFile(QStringLiteral("job.qmf"), patterned(size + change)), size);
+        ftpClient client;
+        QVERIFY(logIn(client, server, ftpTestServer::user(), ftpTestServer::password()));
+        recorder record(client);
+        const int id = client.put(&file, QStringLiteral("job.qmf"));
+        QVERIFY(record.waitForDone());
+        QCOMPARE(record.log.at(1), QStringLiteral("finished %1 Put 1").arg(id));
+        QCOMPARE(client.error(), ftpClient::TransferFailed);
+        QVERIFY2(client.errorString().contains(reason), qPrintable(client.errorString()));
+        for (const auto& report : std::as_const(record.progress))
+            QVERIFY(report.first <= size && report.second == size);
+        QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
+        QVERIFY(!server.events().contains(QStringLiteral("ENDED")));
+        QCOMPARE(server.countEvents(QStringLiteral("RECEIVED")), 0);
     }
 
     void deletingTheClientMidTransfer()
