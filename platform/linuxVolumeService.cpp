@@ -248,6 +248,24 @@ QString linuxVolumeService::deviceName(const QString& root) const
     return root;
 }
 
+QString linuxVolumeService::fileSystemType(const QString& path) const
+{
+    // The mount with the longest mount point that the path's text lies in: the path's own volume,
+    // found without a look at the path itself.
+    const QString clean = QDir::cleanPath(path);
+    const mountTable current = mounts();
+    QString type;
+    qsizetype longest = -1;
+    for (auto it = current.lastOnPoint.cbegin(); it != current.lastOnPoint.cend(); ++it) {
+        const QString& point = it.key();
+        if (point.size() > longest && (clean == point || clean.startsWith(withSlash(point)))) {
+            longest = point.size();
+            type = current.entries.at(it.value()).fsType;
+        }
+    }
+    return type;
+}
+
 linuxVolumeService::mountTable linuxVolumeService::mounts() const
 {
     QMutexLocker lock(&tableLock);

@@ -25,6 +25,7 @@ public:
     bool volumeSpace(const QString& root, quint64& freeBytesForCaller, quint64& totalBytes) const override;
     bool setVolumeLabel(const QString& root, const QString& label) override;
     QString deviceName(const QString& root) const override;
+    QString fileSystemType(const QString& path) const override;
 
 private:
     struct mountEntry

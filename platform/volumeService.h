@@ -38,6 +38,9 @@ public:
     virtual bool setVolumeLabel(const QString& root, const QString& label) = 0;
     // The short name a user knows the device by ("sdb1"); never empty.
     virtual QString deviceName(const QString& root) const = 0;
+    // The type of the file system that holds the path ("vfat", "fuse.fusefat" ...), read from the
+    // system's tables without touching that file system; empty when none is known.
+    virtual QString fileSystemType(const QString& path) const = 0;
 
 protected:
     volumeService() = default;

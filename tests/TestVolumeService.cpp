@@ -306,6 +306,33 @@ private Q_SLOTS:
         }
     }
 
+    // A path's file system is that of the longest mount point its text lies in, whether or not
+    // the path exists; a folder whose name only begins like a mount point is not in it.
+    void fileSystemTypeOfAPath()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            TILLVANE_SKIP(unavailable);
+        mediaRootFixture media;
+        const QString root = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("FAT"));
+        if (root.isEmpty())
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
+        const QString beside = media.addStick(QStringLiteral("FAT2"));
+        const QString outside = volumes().fileSystemType(media.path());
+        QVERIFY(!outside.isEmpty());
+        QVERIFY(outside != QLatin1String("fuse.fusefat"));
+
+        for (const QString& path : {root, QString(root + QStringLiteral("sprayer/none yet.vrc")),
+                                    QString(root + QStringLiteral("sprayer/../x"))})
+            QCOMPARE(volumes().fileSystemType(path), QStringLiteral("fuse.fusefat"));
+        QCOMPARE(volumes().fileSystemType(beside + QStringLiteral("sprayer/A.vrc")), outside);
+        QCOMPARE(volumes().fileSystemType(root + QStringLiteral("../FAT2/sprayer")), outside);
+        QCOMPARE(volumes().fileSystemType(QStringLiteral("sprayer/A.vrc")), QString());
+
+        QVERIFY(media.unmountFatStick(QStringLiteral("FAT")));
+        QCOMPARE(volumes().fileSystemType(root + QStringLiteral("sprayer/A.vrc")), outside);
+    }
+
     // The mount table is read again once a mount comes or goes, and only then.
     void mountsAreSeenAsTheyComeAndGo()
     {
