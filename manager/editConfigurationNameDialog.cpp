@@ -2,6 +2,7 @@
 
 #include "manager/configurationNameRule.h"
 #include "platform/nativeFileSystem.h"
+#include "platform/volumeService.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -14,7 +15,9 @@ editConfigurationNameDialog::editConfigurationNameDialog(const configurationFile
     : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/renameFileAction.png")),
       renameTitleLabel(nullptr), currentNameLabel(nullptr), newNameEdit(nullptr), byLabel(nullptr),
       errorLabel(nullptr), renameButton(nullptr), cancelButton(nullptr), configurationInfo(info),
-      configurationIndex(index), originalFilePath(info.configurationFilePath)
+      configurationIndex(index), originalFilePath(info.configurationFilePath),
+      // From the mount table, which answers at once: the stick itself is not asked.
+      fatNames(configurationNameRule::isFatType(volumeService::instance().fileSystemType(originalFilePath)))
 {
     qDebug() << " \n editConfigurationNameDialog::editConfigurationNameDialog() | CONSTRUCTOR | index :"
              << configurationIndex << "| path :" << originalFilePath;
@@ -62,7 +65,7 @@ void editConfigurationNameDialog::handleRenameConfiguration()
 {
     using configurationNameRule::verdict;
     const configurationNameRule::result checked =
-        configurationNameRule::check(originalFilePath, newNameEdit->text());
+        configurationNameRule::check(originalFilePath, newNameEdit->text(), fatNames);
     switch (checked.outcome) {
     case verdict::NoInput:
         qDebug() << " No input ...";

@@ -43,4 +43,5 @@ private:
     configurationFileInfoStruct configurationInfo;
     int configurationIndex;
     QString originalFilePath;
+    bool fatNames; // the stick holds FAT names, which refuse more characters
 };

@@ -154,6 +154,49 @@ private Q_SLOTS:
         QCOMPARE(checked.newPath, newName.isEmpty() ? QString() : sprayer() + newName);
     }
 
+    // FAT names refuse more than Linux names do; the refusal is that of a name that is no name.
+    void fatNamesRefuseMore_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refusedOnFat");
+        for (const char* refused : {"\"", "*", ":", "<", ">", "?", "\\", "|"})
+            QTest::addRow("%s", refused)
+                << QStringLiteral("north%1field").arg(QLatin1String(refused)) << true;
+        QTest::newRow("control character") << QStringLiteral("north\x1f") << true;
+        QTest::newRow("tab, made a blank") << QStringLiteral("north\tfield") << false;
+        QTest::newRow("what long FAT names hold") << QStringLiteral("a+b,c;d=e[f] 'g' -h") << false;
+        QTest::newRow("non-ASCII") << QStringLiteral("Champ été ñ") << false;
+    }
+    void fatNamesRefuseMore()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refusedOnFat);
+        const QString oldPath = sprayer() + QStringLiteral("field 3.vrc");
+        const configurationNameRule::result onFat = configurationNameRule::check(oldPath, typed, true);
+        QCOMPARE(onFat.outcome, refusedOnFat ? verdict::NoInput : verdict::Accepted);
+        QCOMPARE(onFat.newPath.isEmpty(), refusedOnFat);
+        const configurationNameRule::result elsewhere = configurationNameRule::check(oldPath, typed, false);
+        QCOMPARE(elsewhere.outcome, verdict::Accepted);
+        QCOMPARE(elsewhere.newPath, sprayer() + typed.simplified() + QStringLiteral(".vrc"));
+    }
+
+    void fatFileSystemTypes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("fat");
+        for (const char* fat : {"vfat", "msdos", "exfat", "fuse.fusefat"})
+            QTest::newRow(fat) << QString::fromLatin1(fat) << true;
+        // fuseblk serves NTFS as well as exFAT: its names are not known to be FAT ones.
+        for (const char* other : {"ext4", "tmpfs", "ntfs3", "fuseblk", "fuse.sshfs", ""})
+            QTest::newRow(*other ? other : "none") << QString::fromLatin1(other) << false;
+    }
+    void fatFileSystemTypes()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, fat);
+        QCOMPARE(configurationNameRule::isFatType(type), fat);
+    }
+
     void showsTheCurrentName_data()
     {
         QTest::addColumn<QString>("language");

@@ -10,6 +10,7 @@
 #include "widgets/graphicsCircleButton.h"
 #include "workers/fileWorkerThread.h"
 
+#include "support/byteNamedFiles.h"
 #include "support/logCatcher.h"
 #include "support/managerOverlayTesting.h"
 #include "support/managerStickFixture.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace managerOverlayTesting;
 using overlayDialogTesting::clickChild;
@@ -82,11 +85,12 @@ private:
         return dialog && waitForFade(dialog) ? dialog : nullptr;
     }
 
-    // Types the name (a NUL is pasted, as no key gives it) and answers with Return or the button.
+    // Types the name (one with a control character is pasted, as no key gives it) and answers
+    // with Return or the button.
     static void answer(editConfigurationNameDialog* dialog, const QString& typed, bool byReturnKey)
     {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("newNameEdit"));
-        if (typed.contains(QChar(0))) {
+        if (std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.unicode() < 0x20; })) {
             edit->insert(typed);
         } else {
             // Key by key; keyClicks takes ASCII only.
@@ -153,6 +157,17 @@ private Q_SLOTS:
                              << false << noInput << "";
         QTest::newRow("empty") << "STICK" << conf << "" << true << noInput << "";
         QTest::newRow("blanks only") << "STICK" << conf << "   " << false << noInput << "";
+        // FAT names hold none of these; the rename would fail, and a FAT driver may lose the file.
+        for (const char* refused : {"\"", "*", "/", ":", "<", ">", "?", "\\", "|"})
+            QTest::addRow("%s on FAT", refused)
+                << "FAT" << conf << QStringLiteral("north%1field").arg(QLatin1String(refused)) << false
+                << noInput << "";
+        QTest::newRow("control character on FAT")
+            << "FAT" << conf << QStringLiteral("north\x01field") << true << noInput << "";
+        // Linux file systems take every one of them.
+        QTest::newRow("what FAT refuses on a plain folder")
+            << "STICK" << conf << "a\"*:<>?\\|b" << false << ""
+            << "sprayer/a\"*:<>?\\|b.vrc";
     }
 
     void renames()
@@ -171,6 +186,7 @@ private Q_SLOTS:
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
         const int row = rowOf(manager, usbManagerWidget::ConfigurationTab, root + file);
         const QStringList cellsBefore = manager->listView(0)->getAllLineTexts().at(row);
+        const QStringList folderBefore = byteNamedFiles::entries(root + "sprayer");
 
         editConfigurationNameDialog* dialog = askToRename(file);
         QVERIFY(dialog);
@@ -180,9 +196,12 @@ private Q_SLOTS:
         answer(dialog, typed, byReturnKey);
 
         if (!refusal.isEmpty()) {
-            QVERIFY(!alive.isNull());
-            QCOMPARE(sceneLabel(dialog, QStringLiteral("errorLabel"))->text(), refusal);
+            QVERIFY(!alive.isNull() && dialog->isVisible());
+            QLabel* refusalLine = sceneLabel(dialog, QStringLiteral("errorLabel"));
+            QVERIFY(refusalLine);
+            QCOMPARE(refusalLine->text(), refusal);
             QVERIFY(exists(root + file));
+            QCOMPARE(byteNamedFiles::entries(root + "sprayer"), folderBefore);
             QVERIFY(clickChild(dialog, QStringLiteral("cancelButton")));
             QTRY_VERIFY(alive.isNull());
             QCOMPARE(manager->configurationRecords().at(row).configurationFilePath, root + file);
