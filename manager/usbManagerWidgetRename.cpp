@@ -12,6 +12,26 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace {
+// Whether the file is still there, as its folder lists it: a FUSE file system's kernel side may
+// still answer for a file that its daemon has lost.
+bool stillAt(const QString& path)
+{
+    if (nativeFileSystem::fileStatus(path).kind == nativeFileSystem::EntryKind::Missing)
+        return false;
+    bool listed = false;
+    const QList<nativeFileSystem::entry> entries =
+        nativeFileSystem::listFolder(QFileInfo(path).path(), QStringList(), &listed);
+    if (!listed)
+        return true; // nothing known against it
+    const QString name = QFileInfo(path).fileName();
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&name](const nativeFileSystem::entry& found) { return found.name == name; });
+}
+} // namespace
+
 void usbManagerWidget::editConfigurationName()
 {
     qDebug() << " \n usbManagerWidget::editConfigurationName()";
@@ -57,8 +77,14 @@ void usbManagerWidget::handleEditConfigurationName(
     // Set before the rename: its folder notice may be read as soon as the rename is done.
     markJustRenamed();
     if (!nativeFileSystem::renameFile(originalFilePath, newPath)) {
-        qDebug() << " the rename failed, the old name stays :" << originalFilePath;
         justRenamed = false;
+        // A FAT driver may lose the file in a rename it refuses, and no notice tells of it.
+        if (!stillAt(originalFilePath)) {
+            qDebug() << " the rename failed and the file is gone :" << originalFilePath;
+            displayFileChange(originalFilePath);
+            return;
+        }
+        qDebug() << " the rename failed, the old name stays :" << originalFilePath;
         addFileToSystemWatcher(originalFilePath);
         return;
     }

@@ -231,6 +231,70 @@ private Q_SLOTS:
         QVERIFY(!manager->tabIndicator(usbManagerWidget::ConfigurationTab));
     }
 
+    // The stick refuses a name that the dialog let through. A read-only stick keeps the file, and
+    // the row, its record and its watch stay as they were; fusefat loses a file that it refuses to
+    // give a name beyond ASCII, and no notice tells of it: its row, record, count and watch go as
+    // for a file taken off the stick.
+    void stickRefusesTheRename_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fileStays");
+        QTest::newRow("read-only: the file stays") << true << "north" << true;
+        QTest::newRow("the driver loses the file") << false << QStringLiteral("été") << false;
+    }
+
+    void stickRefusesTheRename()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, typed);
+        QFETCH(bool, fileStays);
+        if (const QString unavailable = useStick(QStringLiteral("FAT")); !unavailable.isEmpty())
+            TILLVANE_SKIP(unavailable);
+        const QString failed = fixture->addFiles({"sprayer/A.vrc", "sprayer/B.vrc"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        if (readOnly)
+            QVERIFY(fixture->media->remountFatStickReadOnly(QStringLiteral("CFG")));
+        openManager({});
+        const QString a = root + "sprayer/A.vrc";
+        const QString b = root + "sprayer/B.vrc";
+        const QList<configurationFileInfoStruct> recordsBefore = manager->configurationRecords();
+        const QList<QStringList> rowsBefore = manager->listView(0)->getAllLineTexts();
+        const QStringList bCells = rowsBefore.at(rowOf(manager, usbManagerWidget::ConfigurationTab, b));
+        const QString captionBefore = manager->tabs()->tabText(usbManagerWidget::ConfigurationTab);
+        QVERIFY(captionBefore.endsWith("\n2 files"));
+
+        editConfigurationNameDialog* dialog = askToRename("sprayer/A.vrc");
+        QVERIFY(dialog);
+        QPointer<editConfigurationNameDialog> alive(dialog);
+        logCatcher log;
+        answer(dialog, typed, false);
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(!manager->graphicsEffect());
+        QVERIFY(log.has({"the rename failed", a}));
+        QStringList expectedFiles{QStringLiteral("B.vrc")};
+        if (fileStays)
+            expectedFiles.prepend(QStringLiteral("A.vrc"));
+        QCOMPARE(byteNamedFiles::entries(root + "sprayer").filter(QStringLiteral(".vrc")), expectedFiles);
+        QVERIFY(manager->watcher()->files().contains(b));
+
+        if (fileStays) {
+            QCOMPARE(manager->configurationRecords().size(), 2);
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(manager->configurationRecords().at(i).configurationFilePath,
+                         recordsBefore.at(i).configurationFilePath);
+            QCOMPARE(manager->listView(0)->getAllLineTexts(), rowsBefore);
+            QCOMPARE(manager->tabs()->tabText(usbManagerWidget::ConfigurationTab), captionBefore);
+            QVERIFY(manager->watcher()->files().contains(a));
+            return;
+        }
+        QCOMPARE(manager->configurationRecords().size(), 1);
+        QCOMPARE(manager->configurationRecords().first().configurationFilePath, b);
+        QCOMPARE(manager->listView(0)->getAllLineTexts(), QList<QStringList>{bCells});
+        QVERIFY(manager->tabs()->tabText(usbManagerWidget::ConfigurationTab).endsWith("\n1 file"));
+        QVERIFY(!manager->watcher()->files().contains(a));
+    }
+
     // The dialog with its refusal over the real manager in both languages. With TILLVANE_LOOK_DIR
     // set, the pictures are kept there.
     void looksOverTheManager_data()
