@@ -73,6 +73,8 @@ private:
     };
     struct curlCallbacks;
     friend struct curlCallbacks;
+    struct uploadCallbacks;
+    friend struct uploadCallbacks;
 
     outcome execute(const ftpJob& current);
     outcome connectToServer(const ftpJob& current);
@@ -91,6 +93,8 @@ private:
     void resetSockets();
     // With the mutex held: the session's connections close with a reset now.
     void cutConnections();
+    // Bytes of the connection that the peer has not acknowledged yet.
+    static qint64 unacknowledged(int fd);
     size_t readSource(char* buffer, size_t room);
     void closeDrained();
     void closeSource();
