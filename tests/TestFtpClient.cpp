@@ -377,10 +377,10 @@ private Q_SLOTS:
         QVERIFY(record.onGuiThread);
         for (const auto& report : std::as_const(record.progress))
             QCOMPARE(report.second, size);
-        // Cut, not ended.
         // The session's connection goes with it, after the connect's own.
         QTRY_VERIFY2(server.countEvents(QStringLiteral("DISCONNECTED")) == 2,
                      qPrintable(server.events().join(" / ")));
+        // Cut, not ended.
         if (kind == ftpTestServer::behaviour::stallData)
             QVERIFY(server.waitForEvent(QStringLiteral("INCOMPLETE")));
         QVERIFY(!server.events().contains(QStringLiteral("ENDED")));
