@@ -3,13 +3,13 @@
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"
 #include "support/archiverStandIn.h"
+#include "support/baseTestMain.h"
 #include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/quorixChainDriver.h"
 #include "support/smallVolume.h"
 #include "support/stallMeter.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QPointer>
@@ -836,5 +836,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestArchiveChains)
+TILLVANE_GUILESS_TEST_MAIN(TestArchiveChains)
 #include "TestArchiveChains.moc"

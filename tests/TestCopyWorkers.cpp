@@ -4,11 +4,11 @@
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"
 
+#include "support/baseTestMain.h"
 #include "support/byteNamedFiles.h"
 #include "support/fileReadGate.h"
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QStorageInfo>
@@ -356,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestCopyWorkers)
+TILLVANE_GUILESS_TEST_MAIN(TestCopyWorkers)
 #include "TestCopyWorkers.moc"

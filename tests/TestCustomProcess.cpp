@@ -1,8 +1,8 @@
 #include "app/customProcess.h"
 
+#include "support/baseTestMain.h"
 #include "support/processCensus.h"
 #include "support/stallMeter.h"
-#include "support/testMain.h"
 
 #include <QPointer>
 
@@ -184,5 +184,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestCustomProcess)
+TILLVANE_GUILESS_TEST_MAIN(TestCustomProcess)
 #include "TestCustomProcess.moc"

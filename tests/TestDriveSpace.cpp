@@ -1,8 +1,8 @@
 #include "drives/driveSpace.h"
 
+#include "support/baseTestMain.h"
 #include "support/currentFolderGuard.h"
 #include "support/mediaRootFixture.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QDir>
@@ -115,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestDriveSpace)
+TILLVANE_GUILESS_TEST_MAIN(TestDriveSpace)
 #include "TestDriveSpace.moc"

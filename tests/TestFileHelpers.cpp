@@ -1,9 +1,9 @@
 #include "platform/nativeFileSystem.h"
 #include "workers/fileHelpers.h"
 
+#include "support/baseTestMain.h"
 #include "support/byteNamedFiles.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -254,5 +254,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFileHelpers)
+TILLVANE_GUILESS_TEST_MAIN(TestFileHelpers)
 #include "TestFileHelpers.moc"

@@ -3,7 +3,7 @@
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
 
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 
 #include <QMetaType>
 
@@ -77,5 +77,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFileInfoStructs)
+TILLVANE_GUILESS_TEST_MAIN(TestFileInfoStructs)
 #include "TestFileInfoStructs.moc"

@@ -1,8 +1,8 @@
 #include "manager/folderCheck.h"
 
 #include "platform/nativeFileSystem.h"
+#include "support/baseTestMain.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QTemporaryDir>
 
@@ -125,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFolderCheck)
+TILLVANE_GUILESS_TEST_MAIN(TestFolderCheck)
 #include "TestFolderCheck.moc"

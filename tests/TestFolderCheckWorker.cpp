@@ -4,10 +4,10 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "workers/fileInfoMetaTypes.h"
 
+#include "support/baseTestMain.h"
 #include "support/logCatcher.h"
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/vrcFixture.h"
 
 #include <QSignalSpy>
@@ -182,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFolderCheckWorker)
+TILLVANE_GUILESS_TEST_MAIN(TestFolderCheckWorker)
 #include "TestFolderCheckWorker.moc"

@@ -2,10 +2,10 @@
 #include "platform/ftpClient.h"
 #include "platform/ftpWorker.h"
 
+#include "support/baseTestMain.h"
 #include "support/ftpTestServer.h"
 #include "support/reservedPort.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -703,5 +703,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFtpClient)
+TILLVANE_GUILESS_TEST_MAIN(TestFtpClient)
 #include "TestFtpClient.moc"

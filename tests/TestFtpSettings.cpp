@@ -1,6 +1,6 @@
 #include "platform/ftpSettings.h"
 
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 
 namespace {
 const char* const variables[] = {"TILLVANE_FTP_HOST", "TILLVANE_FTP_USER", "TILLVANE_FTP_PASSWORD",
@@ -76,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFtpSettings)
+TILLVANE_GUILESS_TEST_MAIN(TestFtpSettings)
 #include "TestFtpSettings.moc"

@@ -1,8 +1,8 @@
 #include "manager/ftpUploadRules.h"
 #include "platform/nativeFileSystem.h"
 
+#include "support/baseTestMain.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -296,5 +296,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestFtpUploadRules)
+TILLVANE_GUILESS_TEST_MAIN(TestFtpUploadRules)
 #include "TestFtpUploadRules.moc"

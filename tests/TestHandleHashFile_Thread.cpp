@@ -1,7 +1,7 @@
 #include "manager/handleHashFile_Thread.h"
 
+#include "support/baseTestMain.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -61,5 +61,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestHandleHashFile_Thread)
+TILLVANE_GUILESS_TEST_MAIN(TestHandleHashFile_Thread)
 #include "TestHandleHashFile_Thread.moc"

@@ -6,10 +6,10 @@
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "platform/nativeFileSystem.h"
+#include "support/baseTestMain.h"
 #include "support/byteNamedFiles.h"
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
@@ -596,5 +596,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestHandleVrcFile_Thread)
+TILLVANE_GUILESS_TEST_MAIN(TestHandleVrcFile_Thread)
 #include "TestHandleVrcFile_Thread.moc"

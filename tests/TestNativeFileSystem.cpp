@@ -1,7 +1,7 @@
 #include "platform/nativeFileSystem.h"
 
+#include "support/baseTestMain.h"
 #include "support/byteNamedTemporaryDir.h"
-#include "support/testMain.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -232,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestNativeFileSystem)
+TILLVANE_GUILESS_TEST_MAIN(TestNativeFileSystem)
 #include "TestNativeFileSystem.moc"

@@ -1,7 +1,7 @@
 #include "app/QCustomDir.h"
 
+#include "support/baseTestMain.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include "platform/nativeFileSystem.h"
@@ -229,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestQCustomDir)
+TILLVANE_GUILESS_TEST_MAIN(TestQCustomDir)
 #include "TestQCustomDir.moc"

@@ -1,9 +1,9 @@
 #include "manager/quorixArchive.h"
 
 #include "platform/nativeFileSystem.h"
+#include "support/baseTestMain.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QTemporaryDir>
 
@@ -427,5 +427,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestQuorixArchive)
+TILLVANE_GUILESS_TEST_MAIN(TestQuorixArchive)
 #include "TestQuorixArchive.moc"

@@ -1,7 +1,7 @@
 #include "app/resourceImage.h"
 #include "app/startUpTask.h"
 
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 
 #include <QImage>
 
@@ -80,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestStartUpTasks)
+TILLVANE_GUI_TEST_MAIN(TestStartUpTasks)
 #include "TestStartUpTasks.moc"

@@ -2,8 +2,8 @@
 
 #include "platform/nativeFileSystem.h"
 
+#include "support/baseTestMain.h"
 #include "support/stickFixture.h"
-#include "support/testMain.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -261,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestStickListingRules)
+TILLVANE_GUILESS_TEST_MAIN(TestStickListingRules)
 #include "TestStickListingRules.moc"

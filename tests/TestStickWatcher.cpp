@@ -1,8 +1,8 @@
 #include "platform/stickWatcher.h"
 
 #include "platform/nativeFileSystem.h"
+#include "support/baseTestMain.h"
 #include "support/stickFixture.h"
-#include "support/testMain.h"
 
 #include <QSignalSpy>
 
@@ -300,5 +300,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestStickWatcher)
+TILLVANE_GUILESS_TEST_MAIN(TestStickWatcher)
 #include "TestStickWatcher.moc"

@@ -1,10 +1,10 @@
 #include "platform/tempTools.h"
 
 #include "platform/nativeFileSystem.h"
+#include "support/baseTestMain.h"
 #include "support/logCatcher.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QTemporaryDir>
 
@@ -130,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestTempTools)
+TILLVANE_GUILESS_TEST_MAIN(TestTempTools)
 #include "TestTempTools.moc"

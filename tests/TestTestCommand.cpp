@@ -1,4 +1,4 @@
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -182,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestTestCommand)
+TILLVANE_GUILESS_TEST_MAIN(TestTestCommand)
 #include "TestTestCommand.moc"

@@ -1,6 +1,6 @@
 #include "manager/timeSlicedQueue.h"
 
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 
 #include <QElapsedTimer>
 
@@ -111,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestTimeSlicedQueue)
+TILLVANE_GUILESS_TEST_MAIN(TestTimeSlicedQueue)
 #include "TestTimeSlicedQueue.moc"

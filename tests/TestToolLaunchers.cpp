@@ -1,7 +1,7 @@
+#include "support/baseTestMain.h"
 #include "support/mediaRootFixture.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QDir>
@@ -306,5 +306,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestToolLaunchers)
+TILLVANE_GUILESS_TEST_MAIN(TestToolLaunchers)
 #include "TestToolLaunchers.moc"

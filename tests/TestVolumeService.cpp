@@ -2,9 +2,9 @@
 #include "platform/volumeService.h"
 
 #include "drives/driveSpace.h"
+#include "support/baseTestMain.h"
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QDir>
@@ -357,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestVolumeService)
+TILLVANE_GUILESS_TEST_MAIN(TestVolumeService)
 #include "TestVolumeService.moc"

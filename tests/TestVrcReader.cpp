@@ -2,8 +2,8 @@
 #include "workers/vrcConstants.h"
 #include "workers/vrcFileReader.h"
 
+#include "support/baseTestMain.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/vrcFixture.h"
 
 #include <QTemporaryDir>
@@ -634,5 +634,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestVrcReader)
+TILLVANE_GUILESS_TEST_MAIN(TestVrcReader)
 #include "TestVrcReader.moc"

@@ -1,6 +1,6 @@
 #include "manager/workerQueue.h"
 
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -79,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestWorkerQueue)
+TILLVANE_GUILESS_TEST_MAIN(TestWorkerQueue)
 #include "TestWorkerQueue.moc"

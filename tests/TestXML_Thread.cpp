@@ -1,7 +1,7 @@
 #include "app/XML_Thread.h"
 
+#include "support/baseTestMain.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -146,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestXML_Thread)
+TILLVANE_GUILESS_TEST_MAIN(TestXML_Thread)
 #include "TestXML_Thread.moc"

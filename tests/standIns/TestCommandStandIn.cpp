@@ -1,4 +1,4 @@
-#include "support/testMain.h"
+#include "support/baseTestMain.h"
 #include "support/testSkips.h"
 
 // Not a test of its own: the test command's test (TestTestCommand) runs each function by name under
@@ -17,5 +17,5 @@ private Q_SLOTS:
     void skipsWithoutAKind() { TILLVANE_SKIP(QStringLiteral("no archiver")); }
 };
 
-TILLVANE_TEST_MAIN(TestCommandStandIn)
+TILLVANE_GUILESS_TEST_MAIN(TestCommandStandIn)
 #include "TestCommandStandIn.moc"
