@@ -1,7 +1,7 @@
 #include "app/resourceImage.h"
 #include "app/startUpTask.h"
 
-#include "support/baseTestMain.h"
+#include "support/guiTestMain.h"
 
 #include <QImage>
 

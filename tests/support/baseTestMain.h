@@ -4,14 +4,14 @@
 #include "platform/tempFolder.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 
 // Every test runs with the program's resources and English texts, and with a runtime folder of its
 // own: the temporary folder, the instance key and whatever the test starts never meet those of
-// another run on the machine. A test of code without windows runs in a QCoreApplication, one whose
-// code paints or loads images in a QGuiApplication; started runs once the application stands.
+// another run on the machine. A test of code without windows runs in a QCoreApplication (one whose
+// code loads images in a QGuiApplication: support/guiTestMain.h); started runs once the
+// application stands.
 #define TILLVANE_ISOLATED_TEST_MAIN(TestObject, Application, started)                                        \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
@@ -32,4 +32,3 @@
 
 #define TILLVANE_GUILESS_TEST_MAIN(TestObject)                                                               \
     TILLVANE_ISOLATED_TEST_MAIN(TestObject, QCoreApplication, (void)0)
-#define TILLVANE_GUI_TEST_MAIN(TestObject) TILLVANE_ISOLATED_TEST_MAIN(TestObject, QGuiApplication, (void)0)
