@@ -37,18 +37,6 @@ const char* const captionKeys[] = {"Dialogs/configurationFiles", "Dialogs/update
 constexpr int listingSliceMs = 20;
 // Rows that come one by one from the new-file workers are gathered this long before a slice.
 constexpr int listingGatherMs = 15;
-
-// mkpath below the root, by the names' bytes.
-void makeFolderBelow(const QString& root, const QString& relative)
-{
-    QString path = root;
-    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        path += part;
-        nativeFileSystem::makeFolder(path);
-    }
-}
 } // namespace
 
 usbManagerWidget::usbManagerWidget(QWidget* parent)
@@ -61,8 +49,8 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
       localizedSprayingListView(localizedSprayingTab.table()),
       selectedConfigurationIndex(configurationTab.selected()), selectedUpdateIndex(updateTab.selected()),
       selectedQmfIndex(qmfTab.selected()), selectedShpIndex(shpTab.selected()),
-      selectedLocalizedSprayingIndex(localizedSprayingTab.selected()), usbStickWidget(nullptr),
-      separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
+      selectedLocalizedSprayingIndex(localizedSprayingTab.selected()), stickFiles(selectedUsbDrivePath),
+      usbStickWidget(nullptr), separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
       directoryChangeTimer(nullptr), leaveAppAfterEject(false), ejecting(false), ejectDialog(nullptr),
       justRenamed(false), tabWidget(nullptr), managerBlur(nullptr), pendingQufThread(nullptr),
@@ -222,7 +210,7 @@ void usbManagerWidget::makeStickLayout()
         else if (nativeFileSystem::fileStatus(folder).kind == nativeFileSystem::EntryKind::Folder)
             qDebug() << folder << "exists !!";
         else
-            makeFolderBelow(root, name);
+            stickFiles.makeFolders(folder);
     }
 }
 

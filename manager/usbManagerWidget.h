@@ -3,6 +3,7 @@
 #include "app/XML_Thread.h"
 #include "manager/fileTab.h"
 #include "manager/folderCheck.h"
+#include "platform/stickFileSystem.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
@@ -363,6 +364,8 @@ private:
     QDir rootDir;
     QDir doseModulationDir;
     QDir localizedSprayingDir;
+    // Every write, removal and rename on the stick.
+    const stickFileSystem stickFiles;
     UsbStickWidget* usbStickWidget;
     QFrame* separatorLine;
     QGraphicsBlurEffect* separatorBlur;

@@ -10,7 +10,6 @@
 #include "platform/nativeFileSystem.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/multiButtonContainer.h"
-#include "workers/fileHelpers.h"
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"
 #include "workers/handleVrcFile_Thread.h"
@@ -248,7 +247,7 @@ void usbManagerWidget::addNewQmfFile(const QFileInfo& chosenFile)
 void usbManagerWidget::addNewLicFile(const QFileInfo& chosenFile)
 {
     const QString target = selectedUsbDrivePath + chosenFile.fileName();
-    if (!copyFileAsNew(chosenFile.filePath(), target)) {
+    if (!stickFiles.copyAsNew(chosenFile.filePath(), target)) {
         qDebug() << " Cannot copy LIC File :" << chosenFile.filePath() << " to " << target;
         return;
     }
@@ -312,13 +311,13 @@ void usbManagerWidget::copyShpFiles(const QFileInfo& shpFile, bool isDoseModulat
                   {dbf, companionOf(shpTarget, QStringLiteral(".dbf")), " Cannot copy DBF File :"}};
     QStringList copied;
     for (const auto& copy : copies) {
-        if (copyFileAsNew(copy.source, copy.target)) {
+        if (stickFiles.copyAsNew(copy.source, copy.target)) {
             copied << copy.target;
             continue;
         }
         qDebug() << copy.failure << copy.source << " to " << copy.target;
         for (const QString& path : std::as_const(copied))
-            nativeFileSystem::removeFile(path);
+            stickFiles.removeFile(path);
         usbStickWidget->updateFreeSpace();
         return;
     }

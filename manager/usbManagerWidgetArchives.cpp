@@ -73,7 +73,7 @@ void usbManagerWidget::addNewQcfFile(const QFileInfo& chosenFile)
 {
     const QString target = findSuitableName(
         selectedUsbDrivePath + configurationDirName + chosenFile.fileName(), QStringLiteral("qcf"));
-    if (!copyFileAsNew(chosenFile.absoluteFilePath(), target)) {
+    if (!stickFiles.copyAsNew(chosenFile.absoluteFilePath(), target)) {
         qDebug() << " usbManagerWidget::addNewQcfFile() ERROR >> Cannot copy : "
                  << chosenFile.absoluteFilePath() << "to" << target;
         return;

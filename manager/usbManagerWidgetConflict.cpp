@@ -3,7 +3,6 @@
 #include "manager/usbManagerWidget.h"
 
 #include "manager/fileConflictDialog.h"
-#include "platform/nativeFileSystem.h"
 #include "widgets/customListView.h"
 #include "workers/fileHelpers.h"
 #include "workers/handleVrcFile_Thread.h"
@@ -64,7 +63,7 @@ bool usbManagerWidget::findAndRemovedUpdateFile(const updateFileInfoStruct& myUp
     updateTabCaption(UpdateTab);
     updateTab.clearSelection();
     updateActionButtons();
-    const bool removed = nativeFileSystem::removeFile(myUpdateFileInfo.filePath);
+    const bool removed = stickFiles.removeFile(myUpdateFileInfo.filePath);
     qDebug() << " Update file removed :" << removed;
     return removed;
 }

@@ -2,7 +2,6 @@
 // row goes when the watcher reports the removal.
 #include "manager/usbManagerWidget.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/deleteFileDialog.h"
 #include "manager/stickListingRules.h"
 #include "platform/nativeFileSystem.h"
@@ -11,20 +10,9 @@
 #include <QFileInfo>
 
 namespace {
-// Never through a layout folder that is a link: the file would be outside the stick.
-bool removeFromStick(const QString& path)
+void removeOrLog(const stickFileSystem& stick, const char* handler, const QString& path)
 {
-    const QString folder = QFileInfo(path).path();
-    if (!nativeFileSystem::isLinkFreeBelow(selectedUsbDrivePath, folder)) {
-        qDebug() << " the folder is a link or lies below one, nothing removed :" << folder;
-        return false;
-    }
-    return nativeFileSystem::removeFile(path);
-}
-
-void removeOrLog(const char* handler, const QString& path)
-{
-    if (!removeFromStick(path))
+    if (!stick.removeFile(path))
         qDebug().nospace() << " \n usbManagerWidget::" << handler << " | could not remove : " << path;
 }
 } // namespace
@@ -109,7 +97,7 @@ void usbManagerWidget::handleDeleteUpdateFile(int updateFileIndexToDelete)
     const QString path =
         deletionTarget(updateFileInfoList, updateFileIndexToDelete, "handleDeleteUpdateFile()");
     if (!path.isEmpty())
-        removeOrLog("handleDeleteUpdateFile()", path);
+        removeOrLog(stickFiles, "handleDeleteUpdateFile()", path);
 }
 
 void usbManagerWidget::handleDeleteConfigurationFile(int configurationFileIndexToDelete)
@@ -119,7 +107,7 @@ void usbManagerWidget::handleDeleteConfigurationFile(int configurationFileIndexT
     const QString path = deletionTarget(configurationFileInfoList, configurationFileIndexToDelete,
                                         "handleDeleteConfigurationFile()");
     if (!path.isEmpty())
-        removeOrLog("handleDeleteConfigurationFile()", path);
+        removeOrLog(stickFiles, "handleDeleteConfigurationFile()", path);
 }
 
 void usbManagerWidget::handleDeleteQmfFile(int qmfFileIndexToDelete)
@@ -127,7 +115,7 @@ void usbManagerWidget::handleDeleteQmfFile(int qmfFileIndexToDelete)
     qDebug() << " \n usbManagerWidget::handleDeleteQmfFile() | index :" << qmfFileIndexToDelete;
     const QString path = deletionTarget(qmfFileInfoList, qmfFileIndexToDelete, "handleDeleteQmfFile()");
     if (!path.isEmpty())
-        removeOrLog("handleDeleteQmfFile()", path);
+        removeOrLog(stickFiles, "handleDeleteQmfFile()", path);
 }
 
 void usbManagerWidget::handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation)
@@ -138,12 +126,12 @@ void usbManagerWidget::handleDeleteShpFile(int shpFileIndexToDelete, bool isDose
                                            shpFileIndexToDelete, "handleDeleteShpFile()");
     if (shpPath.isEmpty())
         return;
-    removeFromStick(shpPath);
+    stickFiles.removeFile(shpPath);
     // The companions are named from the file name only; "FIELD.SHP" names no companion.
     for (const QString& extension : {QStringLiteral(".shx"), QStringLiteral(".dbf")}) {
         const QString companion = stickListingRules::shapeCompanionPath(shpPath, extension);
         if (companion != shpPath &&
             nativeFileSystem::fileStatus(companion).kind != nativeFileSystem::EntryKind::Missing)
-            removeFromStick(companion);
+            stickFiles.removeFile(companion);
     }
 }

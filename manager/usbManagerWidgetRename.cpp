@@ -65,7 +65,8 @@ void usbManagerWidget::handleEditConfigurationName(
         qDebug() << " row" << index << "no longer stands for" << originalFilePath << ": nothing renamed";
         return;
     }
-    // The new name stays beside the old one, in a folder that is no link.
+    // The new name stays beside the old one, in a folder that is no link (nor is its file watched
+    // again through one).
     const QString folder = QFileInfo(originalFilePath).path();
     if (QFileInfo(newPath).path() != folder ||
         !nativeFileSystem::isLinkFreeBelow(selectedUsbDrivePath, folder)) {
@@ -76,7 +77,7 @@ void usbManagerWidget::handleEditConfigurationName(
     removeFileFromSystemWatcher(originalFilePath);
     // Set before the rename: its folder notice may be read as soon as the rename is done.
     markJustRenamed();
-    if (!nativeFileSystem::renameFile(originalFilePath, newPath)) {
+    if (!stickFiles.rename(originalFilePath, newPath)) {
         justRenamed = false;
         // A FAT driver may lose the file in a rename it refuses, and no notice tells of it.
         if (!stillAt(originalFilePath)) {

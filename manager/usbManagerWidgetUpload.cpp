@@ -7,7 +7,6 @@
 #include "manager/ftpFileTransfertDialog.h"
 #include "manager/ftpUploadRules.h"
 #include "manager/stickListingRules.h"
-#include "platform/nativeFileSystem.h"
 
 #include <QDebug>
 
@@ -49,7 +48,7 @@ void usbManagerWidget::handleQmfTransfertSucces(int successfullyTransferredQmfIn
 
     removeFileFromSystemWatcher(oldPath);
     const QString newPath = ftpUploadRules::transferedPath(oldPath, selectedUsbDrivePath);
-    if (newPath.isEmpty() || !nativeFileSystem::renameFile(oldPath, newPath)) {
+    if (newPath.isEmpty() || !stickFiles.rename(oldPath, newPath)) {
         qDebug() << " usbManagerWidget::handleQmfTransfertSucces() | Cannot rename " << oldPath
                  << " ... WTF !";
         addFileToSystemWatcher(oldPath);

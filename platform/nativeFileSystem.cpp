@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -324,21 +323,6 @@ bool removeFolder(const QString& path)
 bool makeFolder(const QString& path, uint mode)
 {
     return ::mkdir(encodeName(path).constData(), mode_t(mode)) == 0;
-}
-
-bool renameFile(const QString& from, const QString& to)
-{
-    const QByteArray source = encodeName(from);
-    const QByteArray target = encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without the no-replace flag (FUSE ones): look first, then rename.
-    struct stat st;
-    if (::lstat(target.constData(), &st) == 0 || errno != ENOENT)
-        return false;
-    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 bool makeLink(const QString& target, const QString& link)

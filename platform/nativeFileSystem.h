@@ -74,11 +74,11 @@ bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool f
 // refused without blocking, which opening a FIFO would.
 bool openRegularFile(QFile& file, const QString& path, bool followLinks = false);
 
+// For the program's own folders (the temporary folder): on the stick every write, removal and
+// rename goes through stickFileSystem, which no link below the stick's root can lead elsewhere.
 bool removeFile(const QString& path);   // unlinks a file or a link, never a folder
 bool removeFolder(const QString& path); // an empty folder
 bool makeFolder(const QString& path, uint mode = 0755);
-// Renames without replacing: fails when the new name is taken.
-bool renameFile(const QString& from, const QString& to);
 // A symbolic link at link to the target's bytes as they stand; fails when the name is taken.
 bool makeLink(const QString& target, const QString& link);
 bool setPermissions(const QString& path, uint mode);

@@ -4,6 +4,7 @@
 #include "platform/tempTools.h"
 #include "support/archiverStandIn.h"
 #include "support/baseTestMain.h"
+#include "support/byteNamedFiles.h"
 #include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/quorixChainDriver.h"
@@ -191,7 +192,7 @@ private Q_SLOTS:
         const QString made = base + "made.7z";
         QVERIFY(quorixArchiveFixture::makeExport(made, {{"a.bin", "alpha"}}, "OWN"));
         const QString archive = sprayer() + name;
-        QVERIFY(nativeFileSystem::renameFile(made, archive));
+        QVERIFY(byteNamedFiles::rename(made, archive));
         const QStringList outsideBefore = treeOf(outside);
 
         const QString command = driver->startExport(archive);

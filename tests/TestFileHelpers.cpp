@@ -8,8 +8,6 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 class TestFileHelpers : public QObject
 {
     Q_OBJECT
@@ -157,70 +155,6 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(result));
         QCOMPARE(QFileInfo(result).absolutePath(), root.path());
         QVERIFY(testFolders::writeFile(result, "new"));
-    }
-
-    // Exact bytes under names that are not UTF-8, and nothing else left beside the copy.
-    void copyAsNew()
-    {
-        QTemporaryDir root;
-        const QString stick = root.filePath("stick");
-        QVERIFY(QDir().mkpath(stick));
-        const QString source = root.path() + nativeFileSystem::decodeName("/pc \xe9.qmf");
-        const QString target = stick + nativeFileSystem::decodeName("/\xe9t\xe9.qmf");
-        QByteArray content(3 * 1024 * 1024 + 5, Qt::Uninitialized);
-        for (int i = 0; i < content.size(); ++i)
-            content[i] = char(i * 7 % 253);
-        QVERIFY(byteNamedFiles::writeFile(source, content));
-        QVERIFY(copyFileAsNew(source, target));
-        QCOMPARE(byteNamedFiles::readFile(target), content);
-        QCOMPARE(byteNamedFiles::entries(stick), QStringList{nativeFileSystem::decodeName("\xe9t\xe9.qmf")});
-        QVERIFY(!copyFileAsNew(root.filePath("empty"), stick + "/empty.qmf"));
-        QVERIFY(testFolders::writeFile(root.filePath("empty")));
-        QVERIFY(copyFileAsNew(root.filePath("empty"), stick + "/empty.qmf"));
-        QCOMPARE(nativeFileSystem::fileStatus(stick + "/empty.qmf").size, 0);
-        byteNamedFiles::removeContent(root.path());
-    }
-
-    // A refused copy writes nothing anywhere and leaves what was there as it was.
-    void copyRefused_data()
-    {
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<QString>("target");
-        QTest::newRow("target taken") << "pc.qmf"
-                                      << "stick/kept.qmf";
-        QTest::newRow("target a dangling link") << "pc.qmf"
-                                                << "stick/dangling.qmf";
-        QTest::newRow("target a link to a file") << "pc.qmf"
-                                                 << "stick/link.qmf";
-        QTest::newRow("target folder missing") << "pc.qmf"
-                                               << "stick/missing/job.qmf";
-        QTest::newRow("source missing") << "absent.qmf"
-                                        << "stick/job.qmf";
-        QTest::newRow("source a folder") << "stick"
-                                         << "stick/job.qmf";
-        QTest::newRow("source a FIFO, which must not block") << "fifo.qmf"
-                                                             << "stick/job.qmf";
-    }
-    void copyRefused()
-    {
-        QFETCH(QString, source);
-        QFETCH(QString, target);
-        QTemporaryDir root;
-        QVERIFY(testFolders::writeFile(root.filePath("pc.qmf"), "new content"));
-        QVERIFY(testFolders::writeFile(root.filePath("stick/kept.qmf"), "already there"));
-        QVERIFY(testFolders::writeFile(root.filePath("outside/file.qmf"), "outside"));
-        QVERIFY(QFile::link(root.filePath("outside/nowhere.qmf"), root.filePath("stick/dangling.qmf")));
-        QVERIFY(QFile::link(root.filePath("outside/file.qmf"), root.filePath("stick/link.qmf")));
-        QVERIFY(::mkfifo(QFile::encodeName(root.filePath("fifo.qmf")).constData(), 0644) == 0);
-        const QStringList stickBefore = byteNamedFiles::entries(root.filePath("stick"));
-
-        QVERIFY(!copyFileAsNew(root.filePath(source), root.filePath(target)));
-        QCOMPARE(byteNamedFiles::entries(root.filePath("stick")), stickBefore);
-        QCOMPARE(byteNamedFiles::entries(root.filePath("outside")), QStringList{"file.qmf"});
-        QCOMPARE(testFolders::readFile(root.filePath("outside/file.qmf")), QByteArray("outside"));
-        QCOMPARE(testFolders::readFile(root.filePath("stick/kept.qmf")), QByteArray("already there"));
-        QCOMPARE(nativeFileSystem::fileStatus(root.filePath("stick/dangling.qmf")).kind,
-                 nativeFileSystem::EntryKind::Link);
     }
 
     void digest_data()

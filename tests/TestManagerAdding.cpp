@@ -788,6 +788,75 @@ private Q_SLOTS:
         QCOMPARE(shown, texts);
     }
 
+    // Layout folders that are links to folders elsewhere: every kind added writes nothing there
+    // and nothing there is listed; what belongs in the stick's root still lands there.
+    void addsNothingThroughLinkedFolders_data()
+    {
+        QTest::addColumn<QStringList>("linked");
+        QTest::newRow("sprayer") << QStringList{"sprayer"};
+        QTest::newRow("sprayer/version") << QStringList{"sprayer/version"};
+        QTest::newRow("shape and localizedSpraying") << QStringList{"shape", "localizedSpraying"};
+        QTest::newRow("all four") << QStringList{"sprayer/version", "sprayer", "shape", "localizedSpraying"};
+    }
+    void addsNothingThroughLinkedFolders()
+    {
+        QFETCH(QStringList, linked);
+        byteNamedTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        // Each folder moves elsewhere with what it holds, files of every kind added to it, and a
+        // link takes its place.
+        for (const QString& name : linked) {
+            const QString away =
+                elsewhere.filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')));
+            QVERIFY(byteNamedFiles::rename(root + name, away));
+            QVERIFY(QFile::link(away, root + name));
+            QVERIFY(vrcFixture::writeConfigurationFile(away + "/AWAY.vrc"));
+            QVERIFY(vrcFixture::writeUpdateFile(away + "/AWAY_UPD.vrc"));
+            QVERIFY(quorixArchiveFixture::makeExport(away + "/AWAY.qcf", {{"a.bin", "away"}}));
+            for (const char* extension : {".shp", ".shx", ".dbf"})
+                QVERIFY(testFolders::writeFile(away + "/AWAY" + extension, "away"));
+        }
+        const QStringList elsewhereBefore = byteNamedFiles::tree(elsewhere.path());
+        openManager();
+
+        QStringList sources{makeSource("configuration", "CONF.vrc"),
+                            makeSource("update", "UPD.vrc"),
+                            makeSource("export", "EXP.qcf"),
+                            makeSource("package", "PKG.quf"),
+                            makeSource("job", jobName),
+                            makeSource("licence", "A.LIC")};
+        for (const QString& stem : {QStringLiteral("VR"), QStringLiteral("LS")}) {
+            for (const char* extension : {".shp", ".shx", ".dbf"})
+                QVERIFY(testFolders::writeFile(pcPath(stem + extension), stem.toUtf8()));
+        }
+        QVERIFY(!sources.contains(QString()));
+        dropFiles(sources << pcPath("VR.shp"));
+        QVERIFY(answerShapeDialog(true));
+        QTRY_VERIFY(openDialogs<shpOrLocalizedSprayingDialog>().isEmpty());
+        dropFiles({pcPath("LS.shp")});
+        QVERIFY(answerShapeDialog(false));
+        QTRY_VERIFY(openDialogs<shpOrLocalizedSprayingDialog>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+
+        QCOMPARE(byteNamedFiles::tree(elsewhere.path()), elsewhereBefore);
+        QStringList listed;
+        for (const configurationFileInfoStruct& record : manager->configurationRecords())
+            listed << record.configurationFilePath;
+        for (const updateFileInfoStruct& record : manager->updateRecords())
+            listed << record.filePath;
+        for (const qmfFileInfoStruct& record : manager->qmfRecords())
+            listed << record.filePath;
+        for (const QList<QFileInfo>* files :
+             {&manager->shpRecords(), &manager->localizedSprayingRecords(), &manager->licenceFiles()})
+            for (const QFileInfo& file : *files)
+                listed << file.filePath();
+        listed << manager->watcher()->files();
+        for (const QString& path : std::as_const(listed))
+            QVERIFY2(nativeFileSystem::isLinkFreeBelow(root, path), qPrintable(path));
+        for (const QString& inRoot : {QStringLiteral("PKG.quf"), jobName, QStringLiteral("A.LIC")})
+            QVERIFY2(listed.contains(root + inRoot), qPrintable(inRoot));
+    }
+
     // A copy onto a full FAT stick fails part-way: no file, no partial file, no row, the source
     // as it was, the queue empty again.
     void fullStick_data()

@@ -11,6 +11,7 @@
 #include "widgets/graphicsCircleButton.h"
 #include "workers/fileWorkerThread.h"
 
+#include "support/byteNamedFiles.h"
 #include "support/logCatcher.h"
 #include "support/managerOverlayTesting.h"
 #include "support/managerStickFixture.h"
@@ -374,7 +375,7 @@ private Q_SLOTS:
             askToDelete(usbManagerWidget::QmfTab, "filesCollection_1_01012020_0101.qmf");
         QVERIFY(dialog);
         const QString away = fixture->media->path() + "/away";
-        QVERIFY(nativeFileSystem::renameFile(root, away));
+        QVERIFY(byteNamedFiles::rename(root, away));
         logCatcher log;
         QVERIFY(clickChild(dialog, QStringLiteral("deleteButton")));
         QTRY_VERIFY(!openOverlay<deleteFileDialog>());
@@ -395,7 +396,7 @@ private Q_SLOTS:
         stickFixture elsewhere;
         for (const char* name : {"F.shp", "F.shx", "F.dbf"})
             QVERIFY(elsewhere.addFile("shape/" + QString(name), "x"));
-        QVERIFY(nativeFileSystem::renameFile(root + "shape", root + "shape.old"));
+        QVERIFY(byteNamedFiles::rename(root + "shape", root + "shape.old"));
         QVERIFY(stick->addLink("shape", elsewhere.path("shape")));
         QVERIFY(clickChild(dialog, QStringLiteral("deleteButton")));
         QTRY_VERIFY(!openOverlay<deleteFileDialog>());

@@ -378,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         stickFixture elsewhere;
         QVERIFY(elsewhere.addFile(QStringLiteral("sprayer/A.vrc"), "x"));
-        QVERIFY(nativeFileSystem::renameFile(root + "sprayer", root + "sprayer.old"));
+        QVERIFY(byteNamedFiles::rename(root + "sprayer", root + "sprayer.old"));
         QVERIFY(
             fixture->stick->addLink(QStringLiteral("sprayer"), elsewhere.path(QStringLiteral("sprayer"))));
         answer(dialog, QStringLiteral("north"), false);
@@ -397,7 +397,7 @@ private Q_SLOTS:
         editConfigurationNameDialog* dialog = askToRename("sprayer/A.vrc");
         QVERIFY(dialog);
         const QString away = fixture->media->path() + "/away";
-        QVERIFY(nativeFileSystem::renameFile(root, away));
+        QVERIFY(byteNamedFiles::rename(root, away));
         logCatcher log;
         answer(dialog, QStringLiteral("north"), true);
         QTRY_VERIFY(!openOverlay<editConfigurationNameDialog>());

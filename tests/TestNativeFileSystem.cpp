@@ -1,4 +1,5 @@
 #include "platform/nativeFileSystem.h"
+#include "platform/stickFileSystem.h"
 
 #include "support/baseTestMain.h"
 #include "support/byteNamedTemporaryDir.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(st.lastModified.isValid());
 
         const QString renamed = dir.path() + nfs::decodeName("/\xe9t\xe9 2.vrc");
-        QVERIFY(nfs::renameFile(path, renamed));
+        QVERIFY(stickFileSystem(dir.path()).rename(path, renamed));
         QVERIFY(existsRaw(root + "/\xe9t\xe9 2.vrc"));
         QVERIFY(nfs::removeFile(renamed));
         QVERIFY(!existsRaw(root + "/\xe9t\xe9 2.vrc"));
@@ -174,17 +175,6 @@ private Q_SLOTS:
         QVERIFY(!nfs::openRegularFile(file, dir.filePath("link.vrc")));
         QVERIFY(nfs::openRegularFile(file, dir.filePath("link.vrc"), true));
         QCOMPARE(file.readAll(), QByteArray("through the link"));
-    }
-
-    void renameNeverReplaces()
-    {
-        byteNamedTemporaryDir dir;
-        QVERIFY(writeRaw(QFile::encodeName(dir.filePath("a")), "a"));
-        QVERIFY(writeRaw(QFile::encodeName(dir.filePath("b")), "b"));
-        QVERIFY(!nfs::renameFile(dir.filePath("a"), dir.filePath("b")));
-        QVERIFY(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
-        QVERIFY(!nfs::renameFile(dir.filePath("a"), dir.filePath("dangling")));
-        QVERIFY(nfs::renameFile(dir.filePath("a"), dir.filePath("c")));
     }
 
     void statusTellsLinksAndHardLinks()

@@ -17,10 +17,3 @@ QString findSuitableName(const QString& path);
 // Lower-case hex SHA-1 of the file's contents, or "none" when it cannot be read (or is a link
 // and followLinks is not set).
 QString getFileHash(const QString& path, bool followLinks = true);
-
-// Copies source (a regular file, through a link if it is one) into a new file at target, by their
-// bytes: never through a link at target, never over an existing name. The copy is written under
-// a temporary name beside target and takes target's name only once it is whole and on the
-// medium. A copy that fails part-way (medium full or gone) or whose source changes size while it
-// is read is a failure and leaves nothing behind.
-bool copyFileAsNew(const QString& source, const QString& target);

@@ -9,7 +9,8 @@ namespace {
 std::atomic<int> liveWorkers{0};
 } // namespace
 
-fileWorkerThread::fileWorkerThread(QObject* parent) : QThread(parent), root(selectedUsbDrivePath)
+fileWorkerThread::fileWorkerThread(QObject* parent)
+    : QThread(parent), root(selectedUsbDrivePath), stickFiles(root)
 {
     ++liveWorkers;
 }
@@ -27,4 +28,9 @@ int fileWorkerThread::liveCount()
 bool fileWorkerThread::isLinkFreeOnStick(const QString& path) const
 {
     return nativeFileSystem::isLinkFreeBelow(root, path);
+}
+
+bool fileWorkerThread::copyToStick(const QString& source, const QString& target) const
+{
+    return stickFiles.copyAsNew(source, target);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/stickFileSystem.h"
+
 #include <QString>
 #include <QThread>
 
 // What every file worker shares: the count of workers alive, which the program waits for at exit
-// so that no thread still reads or writes the stick when the application goes, and the stick's
-// root as it was when the worker was made.
+// so that no thread still reads or writes the stick when the application goes; the stick's root
+// as it was when the worker was made, and its copies onto the stick.
 class fileWorkerThread : public QThread
 {
     Q_OBJECT
@@ -20,10 +22,13 @@ protected:
     explicit fileWorkerThread(QObject* parent);
 
     const QString& stickRoot() const { return root; }
-    // True when nothing between the stick's root and path is a symbolic link, so that listing,
-    // reading or writing there stays on the stick.
+    // True when nothing between the stick's root and path is a symbolic link, so that listing or
+    // reading there stays on the stick.
     bool isLinkFreeOnStick(const QString& path) const;
+    // Every copy onto the stick (stickFileSystem::copyAsNew).
+    bool copyToStick(const QString& source, const QString& target) const;
 
 private:
     QString root;
+    stickFileSystem stickFiles;
 };

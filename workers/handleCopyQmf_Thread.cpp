@@ -19,7 +19,7 @@ void handleCopyQmf_Thread::run()
 {
     const QString target = findSuitableName(destinationPath);
     // Never replaces: a file that took the name meanwhile makes the copy fail.
-    if (!isLinkFreeOnStick(target) || !copyFileAsNew(info.filePath, target)) {
+    if (!copyToStick(info.filePath, target)) {
         qDebug() << " handleCopyQmf_Thread::run() | Cannot copy " << info.filePath << " to " << target
                  << " ... WTF !";
         return;

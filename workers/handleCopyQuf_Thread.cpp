@@ -1,7 +1,5 @@
 #include "workers/handleCopyQuf_Thread.h"
 
-#include "workers/fileHelpers.h"
-
 #include <QDebug>
 
 handleCopyQuf_Thread::handleCopyQuf_Thread(QFileInfo package, QString target, QObject* parent)
@@ -19,7 +17,7 @@ handleCopyQuf_Thread::~handleCopyQuf_Thread()
 void handleCopyQuf_Thread::run()
 {
     // An occupied destination fails like any other copy: nothing is ever replaced.
-    if (!isLinkFreeOnStick(destination) || !copyFileAsNew(sourcePath, destination)) {
+    if (!copyToStick(sourcePath, destination)) {
         qDebug() << " handleCopyQuf_Thread::run() | Cannot copy " << sourcePath << " to " << destination;
         return;
     }

@@ -143,7 +143,7 @@ void handleVrcFile_Thread::addChosenFile()
 
 void handleVrcFile_Thread::copyOrLog(const QString& target)
 {
-    if (!isLinkFreeOnStick(target) || !copyFileAsNew(path, target))
+    if (!copyToStick(path, target))
         qDebug() << " Unknown error > Cannot Copy " << path << " to " << target;
 }
 
