@@ -155,6 +155,8 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     doseModulationDir = QDir(doseModulationDirectory_globalPath);
     localizedSprayingDir = QDir(localizedSprayingDirectory_globalPath);
     makeStickLayout();
+    // What copies cut short by a pulled stick or an ended program left in the layout.
+    stickFiles.removeLeftovers(watchedDirectories);
 
     // A folder reached through a link is not the stick's: its notices would start work there.
     QStringList onTheStick;

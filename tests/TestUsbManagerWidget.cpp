@@ -18,6 +18,7 @@
 #include "widgets/customQGraphicsView.h"
 #include "widgets/graphicsCircleButton.h"
 
+#include "support/byteNamedFiles.h"
 #include "support/mediaRootFixture.h"
 #include "support/paintCounter.h"
 #include "support/stickFixture.h"
@@ -29,6 +30,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <memory>
+
+#include <unistd.h>
 
 using testFolders::writeFile;
 
@@ -414,6 +417,42 @@ private Q_SLOTS:
         QCOMPARE(manager->recordCount(usbManagerWidget::LocalizedSprayingTab), 1);
         QCOMPARE(manager->watcher()->files(), QStringList{root + "localizedSpraying/WEEDS.shp"});
         QCOMPARE(manager->watcher()->directories(), QStringList({root, root + "localizedSpraying/"}));
+    }
+
+    // Opening the stick removes what copies cut short left there (the program's own hidden ".part"
+    // files in the layout) and nothing else: not a file of that name that also lives elsewhere,
+    // not a link of that name nor what it leads to, not a name merely like it, not what lies
+    // behind a layout folder that is a link.
+    void leftoversGoWhenTheStickOpens()
+    {
+        stickFixture away;
+        QVERIFY(away.addFile(QStringLiteral("target.part"), "target"));
+        QVERIFY(away.addFile(QStringLiteral("spraying/.tillvane-5eed0007.part"), "behind a link"));
+        QVERIFY(QDir(root + "localizedSpraying").removeRecursively());
+        QVERIFY(stick->addLink(QStringLiteral("localizedSpraying"), away.path(QStringLiteral("spraying"))));
+        QVERIFY(stick->fillTypical());
+        QVERIFY(stick->addFile(QStringLiteral("shape/.tillvane-5eed0003.part"), "shared"));
+        QVERIFY(::link(QFile::encodeName(root + "shape/.tillvane-5eed0003.part").constData(),
+                       QFile::encodeName(away.path(QStringLiteral("hard.part"))).constData()) == 0);
+        QVERIFY(stick->addLink(QStringLiteral("sprayer/.tillvane-5eed0004.part"),
+                               away.path(QStringLiteral("target.part"))));
+        for (const char* similar : {".tillvane-5eed0005.part.qmf", ".tillvane-5EED0006.part",
+                                    "tillvane-5eed0008.part", ".tillvane-5eed009.part"})
+            QVERIFY(stick->addFile(QLatin1String(similar), "similar"));
+        for (const char* made : {"sprayer/gps/out", "sprayer/restore"})
+            QVERIFY(stick->addFolder(QLatin1String(made)));
+        const QStringList kept = byteNamedFiles::tree(root);
+        const QStringList awayBefore = byteNamedFiles::tree(away.root());
+        // Cut short: a pulled stick, an ended program.
+        for (const char* leftover :
+             {".tillvane-5eed0001.part", "sprayer/.tillvane-5eed0002.part",
+              "sprayer/version/.tillvane-0123abcd.part", "shape/.tillvane-ffffffff.part"})
+            QVERIFY(stick->addFile(QLatin1String(leftover), "part of a copy"));
+
+        auto manager = openManager();
+        QTRY_VERIFY(listingDone(manager.get()));
+        QCOMPARE(byteNamedFiles::tree(root), kept);
+        QCOMPARE(byteNamedFiles::tree(away.root()), awayBefore);
     }
 
     // A stick whose path holds ".shp" (mounted under a label such as "MAPS.SHP.D") keeps its sets.
