@@ -197,6 +197,7 @@ usbManagerWidget::~usbManagerWidget()
     // Open overlays are children: they go while the manager is still whole, since their ends
     // reach its slots.
     qDeleteAll(findChildren<overlayDialog*>(Qt::FindDirectChildrenOnly));
+    stopStickWrites();
 }
 
 // The layout's folders, made where missing. One that lies behind a symbolic link (a "sprayer"

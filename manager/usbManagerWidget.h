@@ -226,6 +226,8 @@ private:
     // A worker that writes the stick outside the queue (a Solvik add), counted until destroyed.
     void trackStickWriter(QObject* worker);
     void checkStickWritesFinished();
+    // The manager goes: the copy under way stops and cleans up, those still waiting never start.
+    void stopStickWrites();
 
     // Adding files (usbManagerWidgetAdding.cpp).
 public:

@@ -79,3 +79,15 @@ void usbManagerWidget::checkStickWritesFinished()
     if (!stickWritesPending())
         Q_EMIT stickWritesFinished();
 }
+
+void usbManagerWidget::stopStickWrites()
+{
+    // An eject that waited for the writes to end is not run: the manager leaves without it.
+    disconnect(this, &usbManagerWidget::stickWritesFinished, nullptr, nullptr);
+    // Only the head of the queue ever started; a package's head may be gone already.
+    const QList<QObject*> waiting = copyThreadList.mid(1);
+    copyThreadList = copyThreadList.mid(0, 1);
+    qDebug() << " \n usbManagerWidget::stopStickWrites() | copies that never started :" << waiting.size();
+    qDeleteAll(waiting);
+    fileWorkerThread::stopAll();
+}

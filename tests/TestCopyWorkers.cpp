@@ -14,6 +14,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <unistd.h>
 
 using testFolders::readFile;
@@ -267,6 +269,42 @@ private Q_SLOTS:
             QCOMPARE(byteNamedFiles::entries(stick), QStringList{QFileInfo(target).fileName()});
             QCOMPARE(testFolders::readFile(target), content);
         }
+    }
+
+    // A stop asked while the copy runs (at its second read, which the gate holds until it is
+    // asked) or before the worker starts: no report, nothing on the stick, not even in part.
+    void stopped_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<bool>("midCopy");
+        QTest::newRow("job collection, mid-copy") << false << true;
+        QTest::newRow("update package, mid-copy") << true << true;
+        QTest::newRow("job collection, before it starts") << false << false;
+        QTest::newRow("update package, before it starts") << true << false;
+    }
+    void stopped()
+    {
+        QFETCH(bool, package);
+        QFETCH(bool, midCopy);
+        const QString big = root.filePath(QStringLiteral("pc/big.qmf"));
+        QVERIFY(writeFile(big, pattern(6 * 1024 * 1024)));
+        int reported = 0;
+        auto* worker = static_cast<fileWorkerThread*>(
+            copyWorker(package, big, stick + (package ? "big.quf" : "big.qmf"), reported));
+        std::unique_ptr<fileReadGate> gate;
+        if (midCopy) {
+            gate = std::make_unique<fileReadGate>(big, 2, [worker] { worker->requestStop(); });
+            if (!gate->unavailable().isEmpty()) {
+                delete worker;
+                QSKIP(qPrintable(gate->unavailable()));
+            }
+        } else {
+            fileWorkerThread::stopAll();
+        }
+        QVERIFY(runToTheEnd(worker));
+        QVERIFY(!gate || gate->actionRan());
+        QCOMPARE(reported, 0);
+        QCOMPARE(byteNamedFiles::entries(stick), QStringList());
     }
 
     // Nothing is written through a link on the stick: not into a folder that is one, nor onto a

@@ -14,6 +14,7 @@
 
 #include "support/byteNamedFiles.h"
 #include "support/byteNamedTemporaryDir.h"
+#include "support/fileReadGate.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
@@ -34,10 +35,14 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -855,6 +860,36 @@ private Q_SLOTS:
             QVERIFY2(nativeFileSystem::isLinkFreeBelow(root, path), qPrintable(path));
         for (const QString& inRoot : {QStringLiteral("PKG.quf"), jobName, QStringLiteral("A.LIC")})
             QVERIFY2(listed.contains(root + inRoot), qPrintable(inRoot));
+    }
+
+    // The manager goes while a copy runs (a close without eject, the program's end): the copy
+    // stops between two blocks and leaves nothing, and the copies still waiting never start.
+    void closingStopsTheCopies()
+    {
+        openManager();
+        const QString big = makeSource("job", jobName, testFolders::patterned(8 << 20));
+        const QString waiting = makeSource("package", "PKG.quf");
+        QVERIFY(!big.isEmpty() && !waiting.isEmpty());
+        std::promise<void> closed;
+        const std::shared_future<void> closedFuture = closed.get_future().share();
+        std::atomic<bool> held{false};
+        fileReadGate gate(big, 2, [&] {
+            held = true;
+            closedFuture.wait_for(std::chrono::seconds(20));
+        });
+        if (!gate.unavailable().isEmpty())
+            QSKIP(qPrintable(gate.unavailable()));
+        // Let the copy go on whatever happens below, before the gate is taken down.
+        auto release = qScopeGuard([&] { closed.set_value(); });
+        const QStringList before = byteNamedFiles::tree(root);
+
+        dropFiles({big, waiting});
+        QTRY_VERIFY_WITH_TIMEOUT(held.load(), 20000);
+        manager.reset();
+        release.dismiss();
+        closed.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(fileWorkerThread::liveCount(), 0, 20000);
+        QCOMPARE(byteNamedFiles::tree(root), before);
     }
 
     // A copy onto a full FAT stick fails part-way: no file, no partial file, no row, the source

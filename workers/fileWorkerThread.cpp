@@ -3,26 +3,46 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "platform/nativeFileSystem.h"
 
-#include <atomic>
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 namespace {
-std::atomic<int> liveWorkers{0};
+QMutex liveWorkersLock;
+QSet<fileWorkerThread*> liveWorkers;
 } // namespace
 
 fileWorkerThread::fileWorkerThread(QObject* parent)
     : QThread(parent), root(selectedUsbDrivePath), stickFiles(root)
 {
-    ++liveWorkers;
+    const QMutexLocker locker(&liveWorkersLock);
+    liveWorkers.insert(this);
 }
 
 fileWorkerThread::~fileWorkerThread()
 {
-    --liveWorkers;
+    const QMutexLocker locker(&liveWorkersLock);
+    liveWorkers.remove(this);
 }
 
 int fileWorkerThread::liveCount()
 {
-    return liveWorkers.load();
+    const QMutexLocker locker(&liveWorkersLock);
+    return int(liveWorkers.size());
+}
+
+void fileWorkerThread::requestStop()
+{
+    stopping.store(true);
+}
+
+void fileWorkerThread::stopAll()
+{
+    const QMutexLocker locker(&liveWorkersLock);
+    qDebug() << " \n fileWorkerThread::stopAll() | workers :" << liveWorkers.size();
+    for (fileWorkerThread* worker : std::as_const(liveWorkers))
+        worker->requestStop();
 }
 
 bool fileWorkerThread::isLinkFreeOnStick(const QString& path) const
@@ -32,5 +52,5 @@ bool fileWorkerThread::isLinkFreeOnStick(const QString& path) const
 
 bool fileWorkerThread::copyToStick(const QString& source, const QString& target) const
 {
-    return stickFiles.copyAsNew(source, target);
+    return stickFiles.copyAsNew(source, target, [this] { return stopRequested(); });
 }

@@ -7,7 +7,8 @@
 
 // Copies one job collection onto the stick under a free name and reports the copy's record.
 // Created unstarted; the copy queue starts it. A failed copy (a folder reached through a link, the
-// stick full or gone, the source cut while it was read) reports nothing and leaves nothing.
+// stick full or gone, the source cut while it was read, a stop asked) reports nothing and leaves
+// nothing.
 class handleCopyQmf_Thread : public fileWorkerThread
 {
     Q_OBJECT

@@ -7,8 +7,8 @@
 
 // Copies one update package to an exact, already free path on the stick. Created unstarted; the
 // copy queue starts it. A failed copy (the path taken meanwhile, reached through a link, the stick
-// full or gone, the package cut while it was read) emits nothing and leaves nothing: only
-// finished() follows.
+// full or gone, the package cut while it was read, a stop asked) emits nothing and leaves nothing:
+// only finished() follows.
 class handleCopyQuf_Thread : public fileWorkerThread
 {
     Q_OBJECT
