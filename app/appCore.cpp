@@ -3,6 +3,7 @@
 #include "drives/usbDriveSelectWidget.h"
 #include "manager/usbManagerWidget.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QPropertyAnimation>
 
@@ -86,4 +87,15 @@ void appCore::fadeOutAnimFinished()
         createUsbSelectDriveWidget();
     delete old;
     fadeInAnim->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void appCore::endAtSignal(int signalNumber)
+{
+    qDebug() << " \n appCore::endAtSignal() | signal :" << signalNumber;
+    // The manager leaves as on "No" (its end stops the copies it still runs); then whatever else is
+    // open closes, and the event loop ends as after the last window.
+    if (managerScreen)
+        managerScreen->handleLeaveOnly();
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
 }

@@ -31,6 +31,9 @@ public Q_SLOTS:
     void fadeOutAnimFinished();
     void createUsbSelectDriveWidget();
     void createUsbManagerWidget();
+    // A signal to end the program (a logout's SIGTERM or SIGHUP): it ends as the eject question's
+    // "No" ends it, without asking, whatever is open.
+    void endAtSignal(int signalNumber);
 
 private:
     QPropertyAnimation* fadeInAnim;

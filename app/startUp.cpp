@@ -9,10 +9,12 @@
 #include "app/qtTranslations.h"
 #include "app/resourceImage.h"
 #include "app/startUpTask.h"
+#include "app/testFileDropper.h"
 #include "platform/fontConfiguration.h"
 #include "platform/ftpWorker.h"
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
+#include "platform/terminationSignals.h"
 #include "workers/fileWorkerThread.h"
 
 #include <QApplication>
@@ -148,6 +150,8 @@ int runTillvaneUsbManager(int argc, char** argv)
         return another ? 0 : 1;
     }
 
+    // From here SIGTERM and SIGHUP end the program as its close does.
+    terminationSignals endRequests;
     tillvaneTempPath = tempPath;
     QCustomDir tempDir(tillvaneTempPath);
     if (tempFolder::isSafeToUse(tillvaneTempPath))
@@ -155,10 +159,18 @@ int runTillvaneUsbManager(int argc, char** argv)
 
     qtTexts.install();
     auto core = std::make_unique<appCore>();
+    QObject::connect(&endRequests, &terminationSignals::received, core.get(), &appCore::endAtSignal);
     // The start-up benchmark measures up to the first screen and its first paint, then leaves.
     if (qEnvironmentVariableIsSet("TILLVANE_BENCH_EXIT_ON_SHOW"))
         new firstScreenReporter(&app);
+    // Lets tests drop files onto the manager of a program they cannot click.
+    if (qEnvironmentVariableIsSet("TILLVANE_TEST_STICK") &&
+        qEnvironmentVariableIsSet("TILLVANE_TEST_DROP_FILES"))
+        new testFileDropper(qEnvironmentVariable("TILLVANE_TEST_STICK"),
+                            qEnvironmentVariable("TILLVANE_TEST_DROP_FILES").split(QLatin1Char(':')), &app);
     const int result = app.exec();
+    // The screens closed last go now: the manager's end stops what it still ran on the stick.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     waitForWorkers(5000);
 
     if (tempFolder::isSafeToUse(tillvaneTempPath))
