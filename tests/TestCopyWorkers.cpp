@@ -296,7 +296,7 @@ private Q_SLOTS:
             gate = std::make_unique<fileReadGate>(big, 2, [worker] { worker->requestStop(); });
             if (!gate->unavailable().isEmpty()) {
                 delete worker;
-                QSKIP(qPrintable(gate->unavailable()));
+                TILLVANE_SKIP(gate->unavailable());
             }
         } else {
             fileWorkerThread::stopAll();

@@ -878,7 +878,7 @@ private Q_SLOTS:
             closedFuture.wait_for(std::chrono::seconds(20));
         });
         if (!gate.unavailable().isEmpty())
-            QSKIP(qPrintable(gate.unavailable()));
+            TILLVANE_SKIP(gate.unavailable());
         // Let the copy go on whatever happens below, before the gate is taken down.
         auto release = qScopeGuard([&] { closed.set_value(); });
         const QStringList before = byteNamedFiles::tree(root);

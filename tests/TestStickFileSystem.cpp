@@ -6,6 +6,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QTemporaryDir>
 
@@ -50,7 +51,7 @@ class TestStickFileSystem : public QObject
         media = std::make_unique<mediaRootFixture>();
         const QString root = media->mountFatStick(QStringLiteral("FAT"), QStringLiteral("FAT"), 8192);
         if (root.isEmpty())
-            *why = QStringLiteral("fusefat cannot mount here");
+            *why = mediaRootFixture::mountRefused();
         return root;
     }
 
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QString why;
         const QString root = makeStick(kind, &why);
         if (root.isEmpty())
-            QSKIP(qPrintable(why));
+            TILLVANE_SKIP(why);
         const stickFileSystem files(root);
         QVERIFY(files.makeFolders(root + "sprayer"));
         const QString source = base->path() + nativeFileSystem::decodeName("/pc \xe9.qmf");
@@ -217,7 +218,7 @@ private Q_SLOTS:
                       writeFile(outside + "sprayer/" + parts.first(), "planted") && swapForLink("sprayer");
         });
         if (!gate.unavailable().isEmpty())
-            QSKIP(qPrintable(gate.unavailable()));
+            TILLVANE_SKIP(gate.unavailable());
 
         QVERIFY(stickFileSystem(stick).copyAsNew(source, stick + "sprayer/job.qmf"));
         QVERIFY(gate.actionRan());
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QString why;
         const QString root = makeStick(kind, &why);
         if (root.isEmpty())
-            QSKIP(qPrintable(why));
+            TILLVANE_SKIP(why);
         const stickFileSystem files(root);
         QVERIFY(writeFile(root + "a.qmf", "a"));
         QVERIFY(writeFile(root + "b.qmf", "b"));
@@ -426,6 +427,26 @@ private Q_SLOTS:
         kept.sort();
         QCOMPARE(byteNamedFiles::tree(stick), kept);
         QCOMPARE(byteNamedFiles::tree(outside), outsideBefore);
+    }
+
+    // What a pulled stick keeps: the part files are where the copies were cut short, and FAT is
+    // what the sticks carry (its files must count as having the one link).
+    void removesLeftoversOnFat()
+    {
+        QString why;
+        const QString root = makeStick(QStringLiteral("FAT"), &why);
+        if (root.isEmpty())
+            TILLVANE_SKIP(why);
+        const stickFileSystem files(root);
+        QVERIFY(files.makeFolders(root + "sprayer/version"));
+        QVERIFY(writeFile(root + "sprayer/tillvane-00000001.part", "similar"));
+        const QStringList kept = byteNamedFiles::tree(root);
+        for (const char* leftover : {".tillvane-0123abcd.part", "sprayer/version/.tillvane-ffffffff.part"})
+            QVERIFY(writeFile(root + leftover, "cut short"));
+
+        QCOMPARE(files.removeLeftovers({root, root + "sprayer/", root + "sprayer/version/"}), 2);
+        QCOMPARE(byteNamedFiles::tree(root), kept);
+        QVERIFY(kept.contains(fileLine("sprayer/tillvane-00000001.part", "similar")));
     }
 };
 

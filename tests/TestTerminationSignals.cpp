@@ -8,6 +8,7 @@
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QString root;
         if (stick == QLatin1String("FAT")) {
             if (const QString why = mediaRootFixture::fatStickUnavailable(); !why.isEmpty())
-                QSKIP(qPrintable(why));
+                TILLVANE_SKIP(why);
             root = media.mountFatStick(QStringLiteral("STICK"), QStringLiteral("STICK"), 65536);
         } else {
             root = media.addStick(QStringLiteral("STICK"));
@@ -178,7 +179,7 @@ private Q_SLOTS:
             stopAskedFuture.wait_for(std::chrono::seconds(20));
         });
         if (copying && !gate.unavailable().isEmpty())
-            QSKIP(qPrintable(gate.unavailable()));
+            TILLVANE_SKIP(gate.unavailable());
         auto release = qScopeGuard([&] { stopAsked.set_value(); });
 
         // What the program said, for a run that went wrong.
