@@ -1,11 +1,11 @@
 #include "platform/nativeFileSystem.h"
 #include "platform/stickFileSystem.h"
 
+#include "support/baseTestMain.h"
 #include "support/byteNamedFiles.h"
 #include "support/fileReadGate.h"
 #include "support/mediaRootFixture.h"
 #include "support/testFolders.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QTemporaryDir>
@@ -450,5 +450,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestStickFileSystem)
+TILLVANE_GUILESS_TEST_MAIN(TestStickFileSystem)
 #include "TestStickFileSystem.moc"
