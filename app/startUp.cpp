@@ -15,6 +15,7 @@
 #include "platform/singleInstanceGuard.h"
 #include "platform/tempFolder.h"
 #include "platform/terminationSignals.h"
+#include "platform/volumeLane.h"
 #include "workers/fileWorkerThread.h"
 
 #include <QApplication>
@@ -106,7 +107,9 @@ void waitForWorkers(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (fileWorkerThread::liveCount() + ftpWorker::liveCount() > 0 && timer.elapsed() < timeoutMs) {
+    // A stick that does not answer is not waited for: its calls end with the process.
+    while (fileWorkerThread::liveCount() + ftpWorker::liveCount() + volumeLane::busyCount() > 0 &&
+           timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -18,8 +18,8 @@ void applyApplicationFont(QApplication& app);
 // The single-instance key of the current user for the given temporary folder.
 QString instanceKey(const QString& tempFolderPath);
 
-// The file and FTP workers have no parent: those still running are let finish before the
-// application goes, so that no thread outlives it.
+// The file and FTP workers have no parent, and the lanes of sticks that answer may still have
+// calls: those still running are let finish, for timeoutMs at most, before the application goes.
 void waitForWorkers(int timeoutMs);
 
 int runTillvaneUsbManager(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -57,6 +58,21 @@ result testFunction(const QString& function, int timeoutMs)
         run.unavailable = testSkips::platform(QStringLiteral("no private mount namespace: ") +
                                               QString::fromLocal8Bit(run.output));
     return run;
+}
+
+void checkChild(const char* hang, int timeoutMs)
+{
+    const result run = testFunction(QString::fromLatin1(QTest::currentTestFunction()), timeoutMs);
+    if (!run.unavailable.isEmpty())
+        QSKIP(qPrintable(run.unavailable));
+    // From the child's first failure on, where it has one: the lines after it are of no help.
+    const qsizetype failed = run.output.indexOf("FAIL!  : ");
+    const QByteArray tail = failed >= 0 ? run.output.mid(failed, 4000) : run.output.right(4000);
+    QVERIFY2(run.finished, QByteArray(QByteArray(hang) + ":\n" + tail).constData());
+    const qsizetype skipped = run.output.indexOf("SKIP   : ");
+    if (skipped >= 0)
+        QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());
+    QVERIFY2(run.exitCode == 0, tail.constData());
 }
 
 } // namespace isolatedRun

@@ -19,5 +19,8 @@ struct result
 // True inside such a child.
 bool isChild();
 result testFunction(const QString& function, int timeoutMs);
+// The parent's side, for the running test function: runs it in a child and passes, fails or skips
+// as the child did. hang says what the fault is should the child reach the time limit.
+void checkChild(const char* hang, int timeoutMs = 60000);
 
 } // namespace isolatedRun

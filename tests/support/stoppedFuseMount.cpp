@@ -24,14 +24,20 @@ bool isStoppedProcess(qint64 pid)
 
 } // namespace
 
+stoppedFuseMount::stoppedFuseMount(const QString& mountPoint) : stoppedFuseMount(mountPoint, options()) {}
+
 stoppedFuseMount::stoppedFuseMount(const QString& mountPoint, bool stopAtOnce)
+    : stoppedFuseMount(mountPoint, options{stopAtOnce, !stopAtOnce, QStringLiteral("STOPPED")})
+{
+}
+
+stoppedFuseMount::stoppedFuseMount(const QString& mountPoint, const options& how)
     : point(QDir::cleanPath(mountPoint))
 {
-    const QString image = point + QStringLiteral(".img");
     if (!mediaRootFixture::fatStickUnavailable().isEmpty() || !QDir().mkpath(point) ||
-        !mediaRootFixture::runTool(mediaRootFixture::findTool(QStringLiteral("mkfs.vfat")),
-                                   {QStringLiteral("-C"), image, QStringLiteral("1024"), QStringLiteral("-n"),
-                                    QStringLiteral("STOPPED")}))
+        !mediaRootFixture::runTool(
+            mediaRootFixture::findTool(QStringLiteral("mkfs.vfat")),
+            {QStringLiteral("-C"), image(), QStringLiteral("1024"), QStringLiteral("-n"), how.label}))
         return;
     // In the foreground, so that its process is the one to stop; killed should this process die.
     daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -40,10 +46,10 @@ stoppedFuseMount::stoppedFuseMount(const QString& mountPoint, bool stopAtOnce)
     daemon.setStandardErrorFile(QProcess::nullDevice());
     daemon.start(mediaRootFixture::findTool(QStringLiteral("fusefat")),
                  {QStringLiteral("-f"), QStringLiteral("-o"),
-                  stopAtOnce ? QStringLiteral("ro") : QStringLiteral("rw+"), image, point});
+                  how.writable ? QStringLiteral("rw+") : QStringLiteral("ro"), image(), point});
     mounted = daemon.waitForStarted() &&
               QTest::qWaitFor([&] { return mediaRootFixture::isMountPoint(point); }, 20000);
-    if (mounted && stopAtOnce)
+    if (mounted && how.stopAtOnce)
         stop();
 }
 
@@ -54,6 +60,14 @@ bool stoppedFuseMount::stop()
     ::kill(pid_t(daemon.processId()), SIGSTOP);
     stopped = QTest::qWaitFor([&] { return isStoppedProcess(daemon.processId()); }, 20000);
     return stopped;
+}
+
+bool stoppedFuseMount::resume()
+{
+    if (!mounted || ::kill(pid_t(daemon.processId()), SIGCONT) != 0)
+        return false;
+    stopped = false;
+    return true;
 }
 
 stoppedFuseMount::~stoppedFuseMount()
@@ -68,6 +82,6 @@ stoppedFuseMount::~stoppedFuseMount()
             daemon.waitForFinished();
         }
     }
-    QFile::remove(point + QStringLiteral(".img"));
+    QFile::remove(image());
     QDir().rmdir(point);
 }
