@@ -4,6 +4,7 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "drives/usbMemoryWidget.h"
 #include "drives/usbStickNameEdit.h"
+#include "platform/volumeLane.h"
 #include "platform/volumeService.h"
 #include "widgets/circleButtonContainer.h"
 #include "widgets/waitItemContainer.h"
@@ -12,10 +13,12 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <utility>
+
 UsbStickWidget::UsbStickWidget(int x, int y, QWidget* parent)
-    : QWidget(parent), memory(nullptr), caption(nullptr), nameEditor(nullptr), ejectContainer(nullptr),
-      cardWidth(parent ? parent->width() : 0), cardHeight(75), backgroundGradient(0, 0, 0, 75),
-      waitContainerItem(nullptr)
+    : QWidget(parent), lane(volumeLane::of(selectedUsbDrivePath)), memory(nullptr), caption(nullptr),
+      nameEditor(nullptr), ejectContainer(nullptr), cardWidth(parent ? parent->width() : 0), cardHeight(75),
+      backgroundGradient(0, 0, 0, 75), waitContainerItem(nullptr)
 {
     setGeometry(x, y, cardWidth, cardHeight);
     backgroundGradient.setColorAt(0, QColor(250, 250, 250, 255));
@@ -23,9 +26,19 @@ UsbStickWidget::UsbStickWidget(int x, int y, QWidget* parent)
     backgroundGradient.setSpread(QGradient::PadSpread);
 
     memory = new usbMemoryWidget(this);
+    memory->setNotAnswering(!lane->isAnswering());
+    connect(lane, &volumeLane::notAnswering, memory, [this] { memory->setNotAnswering(true); });
+    connect(lane, &volumeLane::answeringAgain, memory, [this] { memory->setNotAnswering(false); });
     updateFreeSpace();
 
-    nameEditor = new usbStickNameEdit(getVolumeName(), this);
+    // The label of a stick that answers late comes into the editor then, unless typed over.
+    nameEditor = new usbStickNameEdit(QString(), this);
+    lane->call(
+        nameEditor, [root = selectedUsbDrivePath] { return volumeService::instance().labelOf(root); },
+        [this](const std::optional<QString>& label) {
+            if (!nameEditor->isModified() && !settingName)
+                nameEditor->setText(shownLabel(label));
+        });
     connect(nameEditor, &QLineEdit::returnPressed, nameEditor, &usbStickNameEdit::setOffStyleSheet);
     connect(nameEditor, &QLineEdit::returnPressed, this, &UsbStickWidget::setVolumeName);
     nameEditor->setGeometry(20 + 400 + 50, 35, 160, 20);
@@ -47,13 +60,37 @@ UsbStickWidget::UsbStickWidget(int x, int y, QWidget* parent)
 
 void UsbStickWidget::updateFreeSpace()
 {
-    driveSpace::readFreeTotalSpace(selectedUsbDrivePath, selectedUsbDriveTotalSpace_MB,
-                                   selectedUsbDriveAvailableSpace_MB);
-    memory->setSpace(selectedUsbDriveAvailableSpace_MB, selectedUsbDriveTotalSpace_MB);
+    // Behind a reading that has not come, one more reading is enough, however often it is asked.
+    if (spaceReading) {
+        spaceAskedAgain = true;
+        return;
+    }
+    spaceReading = true;
+    lane->call(
+        memory, [root = selectedUsbDrivePath] { return driveSpace::readSpace(root); },
+        [this](const std::optional<driveSpace::figures>& space) {
+            spaceReading = false;
+            if (std::exchange(spaceAskedAgain, false)) {
+                updateFreeSpace();
+                return;
+            }
+            if (space) {
+                selectedUsbDriveTotalSpace_MB = space->totalDriveSpace_MB;
+                selectedUsbDriveAvailableSpace_MB = space->availableSpace_MB;
+            }
+            memory->setSpace(selectedUsbDriveAvailableSpace_MB, selectedUsbDriveTotalSpace_MB);
+        });
 }
 
 void UsbStickWidget::showWaitIndicator(bool show)
 {
+    managerWaits = show;
+    updateWaitIndicator();
+}
+
+void UsbStickWidget::updateWaitIndicator()
+{
+    const bool show = managerWaits || settingName;
     memory->setBusy(show);
     if (show) {
         if (waitContainerItem)
@@ -68,10 +105,14 @@ void UsbStickWidget::showWaitIndicator(bool show)
 
 QString UsbStickWidget::getVolumeName()
 {
-    QString label;
-    if (!volumeService::instance().volumeLabel(selectedUsbDrivePath, label))
-        return QStringLiteral("Disque amovible");
-    return label.trimmed();
+    const QString root = selectedUsbDrivePath;
+    const auto label = lane->ask([root] { return volumeService::instance().labelOf(root); });
+    return shownLabel(label ? *label : std::nullopt);
+}
+
+QString UsbStickWidget::shownLabel(const std::optional<QString>& label)
+{
+    return label ? label->trimmed() : QStringLiteral("Disque amovible");
 }
 
 QString UsbStickWidget::formatVolumeName(const QString& typed)
@@ -92,14 +133,27 @@ QString UsbStickWidget::formatVolumeName(const QString& typed)
 
 void UsbStickWidget::setVolumeName()
 {
+    if (settingName) {
+        qDebug() << " \n UsbStickWidget::setVolumeName() | a name is being set already";
+        return;
+    }
     const QString name = formatVolumeName(nameEditor->text());
     qDebug() << " volumeNameFormating :" << name;
-    if (volumeService::instance().setVolumeLabel(selectedUsbDrivePath, name)) {
-        selectedUsbDriveName = name;
-        nameEditor->setText(name);
-    } else {
-        qDebug() << " Cannot set volume name : " << name;
-    }
+    // The label may take its time (a password asked for, a slow stick): the window goes on meanwhile.
+    settingName = true;
+    nameEditor->setReadOnly(true);
+    updateWaitIndicator();
+    volumeService::instance().setVolumeLabel(selectedUsbDrivePath, name, this, [this, name](bool done) {
+        settingName = false;
+        nameEditor->setReadOnly(false);
+        updateWaitIndicator();
+        if (done) {
+            selectedUsbDriveName = name;
+            nameEditor->setText(name);
+        } else {
+            qDebug() << " Cannot set volume name : " << name;
+        }
+    });
 }
 
 void UsbStickWidget::ejectUsbRequest()

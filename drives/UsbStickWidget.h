@@ -5,14 +5,19 @@
 #include <QLinearGradient>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QMimeData;
 class circleButtonContainer;
 class usbMemoryWidget;
 class usbStickNameEdit;
+class volumeLane;
 class waitItemContainer;
 
-// The band across the top of the manager that stands for the chosen stick.
+// The band across the top of the manager that stands for the chosen stick. Its space and label
+// reads run on the stick's lane (platform/volumeLane): a prompt answer shows at once, a late one
+// when it comes, and a stick that does not answer says so on the gauge.
 class UsbStickWidget : public QWidget
 {
     Q_OBJECT
@@ -20,8 +25,12 @@ public:
     UsbStickWidget(int x, int y, QWidget* parent);
 
     void updateFreeSpace();
+    // The spinner shows while the manager asks for it or a label is being set; neither takes the
+    // other's away.
     void showWaitIndicator(bool show);
+    // The label read within the lane's wait, else "Disque amovible" as for an unreadable one.
     QString getVolumeName();
+    bool isSettingVolumeName() const { return settingName; }
 
     // The label the editor's text becomes: simplified, without the characters a FAT label may not
     // hold, upper case, 11 characters at most, without a blank at either end.
@@ -46,7 +55,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateWaitIndicator();
+    static QString shownLabel(const std::optional<QString>& label);
+
     XML_Thread xmlData;
+    volumeLane* lane;
     usbMemoryWidget* memory;
     QLabel* caption;
     usbStickNameEdit* nameEditor;
@@ -55,4 +68,8 @@ private:
     int cardHeight;
     QLinearGradient backgroundGradient;
     waitItemContainer* waitContainerItem;
+    bool managerWaits = false;
+    bool settingName = false;
+    bool spaceReading = false;
+    bool spaceAskedAgain = false;
 };

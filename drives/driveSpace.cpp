@@ -34,6 +34,14 @@ bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& avail
     return true;
 }
 
+std::optional<figures> readSpace(const QString& root)
+{
+    figures space;
+    if (!readFreeTotalSpace(root, space.totalDriveSpace_MB, space.availableSpace_MB))
+        return std::nullopt;
+    return space;
+}
+
 QString sizeText(int megabytes)
 {
     if (megabytes <= 1024)

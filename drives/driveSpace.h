@@ -2,12 +2,22 @@
 
 #include <QString>
 
+#include <optional>
+
 // The space rules that the drive cards and the stick card share.
 namespace driveSpace {
 
 // Space of the volume of a root in MB (bytes / 1048576, truncated), read without changing the
 // process's current folder. On failure the outputs keep their values.
 bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& availableSpace_MB);
+
+struct figures
+{
+    int totalDriveSpace_MB = 0;
+    int availableSpace_MB = 0;
+};
+// readFreeTotalSpace() as a value, for a call on the volume's lane: nothing when it cannot be read.
+std::optional<figures> readSpace(const QString& root);
 
 // "1024 Mo" up to 1024 MB, above it two significant digits in GB: "1.5 Go", "1e+02 Go".
 QString sizeText(int megabytes);

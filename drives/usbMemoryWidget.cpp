@@ -8,6 +8,7 @@ usbMemoryWidget::usbMemoryWidget(QWidget* parent)
     : QWidget(parent), gaugeRect(20, 10, 400, 50), freeRatio(0.0), busy(false)
 {
     freeOnText = xmlData.getUIText(QStringLiteral("Dialogs/freeOn"));
+    notAnsweringText = xmlData.getUIText(QStringLiteral("Dialogs/stickNotAnswering"));
     textFont = font();
     textFont.setPixelSize(11);
     setGeometry(gaugeRect);
@@ -26,6 +27,12 @@ void usbMemoryWidget::setSpace(int availableSpace_MB, int totalDriveSpace_MB)
 void usbMemoryWidget::setBusy(bool isBusy)
 {
     busy = isBusy;
+    update();
+}
+
+void usbMemoryWidget::setNotAnswering(bool isNotAnswering)
+{
+    notAnswering = isNotAnswering;
     update();
 }
 
@@ -49,5 +56,5 @@ void usbMemoryWidget::paintEvent(QPaintEvent*)
 
     painter.setPen(QColor(80, 80, 80, 255));
     painter.setFont(textFont);
-    painter.drawText(QRect(60, 30, 160, 15), Qt::AlignLeft | Qt::AlignVCenter, spaceText);
+    painter.drawText(QRect(60, 30, 160, 15), Qt::AlignLeft | Qt::AlignVCenter, getShownText());
 }

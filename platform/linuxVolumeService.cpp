@@ -1,18 +1,16 @@
 #include "platform/linuxVolumeService.h"
 
+#include "platform/linuxLabelChange.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/volumeLabelReader.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QObject>
 #include <QSet>
-#include <QStandardPaths>
-#include <QVariantMap>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +44,26 @@ bool isSystemMount(const QString& fsType, const QString& mountPoint)
     return false;
 }
 
+// A file of /proc whole, with as few calls as can be: the search for a FUSE image reads one or two
+// per process.
+QByteArray readProcFile(const QString& path)
+{
+    QByteArray text;
+    const int fd = ::open(nativeFileSystem::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return text;
+}
+
 // mountinfo writes blanks, tabs, newlines and backslashes in paths as octal escapes.
 QString unescapeMountField(const QByteArray& field)
 {
@@ -66,39 +84,6 @@ QString unescapeMountField(const QByteArray& field)
     return nativeFileSystem::decodeName(out);
 }
 
-QString findProgram(const QString& name)
-{
-    // Debian keeps the file-system tools in sbin, which a desktop user's PATH may lack.
-    const QString inPath = QStandardPaths::findExecutable(name);
-    if (!inPath.isEmpty())
-        return inPath;
-    return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/local/sbin"});
-}
-
-// The object path rule of UDisks2: letters, digits and "_" stay, any other byte becomes "_xx".
-QString udisksObjectName(const QString& kernelName)
-{
-    QString out;
-    for (const char c : kernelName.toUtf8()) {
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        out +=
-            plain ? QString(QLatin1Char(c)) : QStringLiteral("_%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-    }
-    return out;
-}
-
-// What a FAT label can hold through mlabel: eleven characters of printable Latin-1 (all of which
-// code page 850 has), without the one that mtools turns into "_".
-bool isStorableFatLabel(const QString& label)
-{
-    if (label.size() > 11)
-        return false;
-    return std::all_of(label.begin(), label.end(), [](QChar c) {
-        return (c.unicode() >= 0x20 && c.unicode() <= 0x7E) || (c.unicode() >= 0xA0 && c.unicode() <= 0xFE);
-    });
-}
-
 } // namespace
 
 linuxVolumeService::~linuxVolumeService()
@@ -112,14 +97,14 @@ QStringList linuxVolumeService::driveRoots() const
     QStringList roots;
     QSet<QString> listed;
     for (const QString& folder : mediaRootFolders()) {
-        // The kinds come from the folder's own entries: a stick mounted there is not entered.
+        // The kinds come from the folder's own entries: a stick mounted there is not entered. A link
+        // may lead onto a stick, so what it leads to is left to the drive type, on the stick's lane.
         QStringList names;
         for (const nativeFileSystem::entry& entry : nativeFileSystem::listFolder(folder)) {
             if (entry.name.startsWith(QLatin1Char('.')))
                 continue;
             if (entry.kind == nativeFileSystem::EntryKind::Folder ||
-                (entry.kind == nativeFileSystem::EntryKind::Link &&
-                 isFolder(folder + QLatin1Char('/') + entry.name)))
+                entry.kind == nativeFileSystem::EntryKind::Link)
                 names.append(entry.name);
         }
         std::sort(names.begin(), names.end());
@@ -143,10 +128,20 @@ QStringList linuxVolumeService::driveRoots() const
     return roots;
 }
 
+bool linuxVolumeService::mayBeRemovable(const QString& root) const
+{
+    return isMediaRootChild(root) || mountDriveType(root) == RemovableDrive;
+}
+
 int linuxVolumeService::driveType(const QString& root) const
 {
     if (isMediaRootChild(root) && isFolder(root))
         return RemovableDrive;
+    return mountDriveType(root);
+}
+
+int linuxVolumeService::mountDriveType(const QString& root) const
+{
     const std::optional<mountEntry> mount = findMount(root);
     if (!mount)
         return NoRootDir;
@@ -213,18 +208,22 @@ bool linuxVolumeService::volumeSpace(const QString& root, quint64& freeBytesForC
     return true;
 }
 
-bool linuxVolumeService::setVolumeLabel(const QString& root, const QString& label)
+void linuxVolumeService::setVolumeLabel(const QString& root, const QString& label, QObject* context,
+                                        std::function<void(bool)> done)
 {
     const std::optional<mountEntry> mount = findMount(root);
     if (!mount) {
         qDebug() << " \n linuxVolumeService::setVolumeLabel() | not a mounted volume :" << root;
-        return false;
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
+        return;
     }
-    bool managed = false;
-    const bool done = setLabelThroughUDisks(*mount, label, managed);
-    if (managed)
-        return done;
-    return setLabelWithTool(*mount, label);
+    linuxLabelChange::target volume;
+    volume.root = root;
+    volume.fsType = mount->fsType;
+    volume.source = mount->fsType == fuseFatType ? fuseFatImage(*mount) : mount->source;
+    volume.readOnly = mount->readOnly;
+    volume.kernelName = QFileInfo(sysfsDevicePath(*mount)).fileName();
+    linuxLabelChange::start(volume, label, context, std::move(done));
 }
 
 QString linuxVolumeService::deviceName(const QString& root) const
@@ -243,7 +242,7 @@ QString linuxVolumeService::deviceName(const QString& root) const
         if (!mount->source.isEmpty())
             return mount->source;
     }
-    if (isMediaRootChild(root) && isFolder(root))
+    if (isMediaRootChild(root) && isListedMediaRootChild(root))
         return QFileInfo(QDir::cleanPath(root)).fileName();
     return root;
 }
@@ -294,6 +293,12 @@ linuxVolumeService::mountTable linuxVolumeService::mounts() const
             }
         }
         table = parseMountTable(text);
+        // The images of mounts that have gone are forgotten.
+        QSet<QString> live;
+        for (const mountEntry& mount : std::as_const(table.entries))
+            live.insert(fuseImageKey(mount));
+        fuseImages.removeIf(
+            [&live](const QHash<QString, QString>::iterator known) { return !live.contains(known.key()); });
     }
     return table;
 }
@@ -361,6 +366,12 @@ bool linuxVolumeService::isFolder(const QString& path)
            S_ISDIR(status.st_mode);
 }
 
+bool linuxVolumeService::isListedMediaRootChild(const QString& root)
+{
+    const nativeFileSystem::EntryKind kind = nativeFileSystem::fileStatus(QDir::cleanPath(root)).kind;
+    return kind == nativeFileSystem::EntryKind::Folder || kind == nativeFileSystem::EntryKind::Link;
+}
+
 QString linuxVolumeService::sysfsDevicePath(const mountEntry& mount)
 {
     if (!mount.deviceNumber.startsWith(QLatin1String("0:"))) {
@@ -391,7 +402,30 @@ bool linuxVolumeService::isRemovableDevice(const QString& sysfsPath)
     return false;
 }
 
-QString linuxVolumeService::fuseFatImage(const mountEntry& mount)
+QString linuxVolumeService::fuseFatImage(const mountEntry& mount) const
+{
+    // A mount's image stays the same for the mount's life, and the search goes through every process.
+    const QString key = fuseImageKey(mount);
+    {
+        QMutexLocker lock(&tableLock);
+        const auto known = fuseImages.constFind(key);
+        if (known != fuseImages.constEnd())
+            return *known;
+    }
+    const QString image = findFuseFatImage(mount);
+    if (!image.isEmpty()) {
+        QMutexLocker lock(&tableLock);
+        fuseImages.insert(key, image);
+    }
+    return image;
+}
+
+QString linuxVolumeService::fuseImageKey(const mountEntry& mount)
+{
+    return mount.deviceNumber + QLatin1Char(' ') + mount.mountPoint;
+}
+
+QString linuxVolumeService::findFuseFatImage(const mountEntry& mount)
 {
     // The mount table names no image for fusefat: the daemon's command line does. Only a process
     // of the user that owns the mount is believed. The daemon runs in "/" and cuts its options
@@ -407,19 +441,17 @@ QString linuxVolumeService::fuseFatImage(const mountEntry& mount)
         const QString clean = QDir::cleanPath(argument);
         return QDir::isAbsolutePath(clean) ? absolute == clean : absolute.endsWith(QLatin1Char('/') + clean);
     };
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
+    // Entries and links are read, never followed: another process may hold a file of a dead mount.
+    for (const nativeFileSystem::entry& pid : nativeFileSystem::listFolder(QStringLiteral("/proc"))) {
         bool numeric = false;
-        pid.toUInt(&numeric);
+        pid.name.toUInt(&numeric);
         if (!numeric)
             continue;
-        const QString process = QStringLiteral("/proc/") + pid;
-        if (knownOwner && QFileInfo(process).ownerId() != owner)
+        const QString process = QStringLiteral("/proc/") + pid.name;
+        // The name first: reading a command line waits for a process busy with its memory.
+        if (readProcFile(process + QStringLiteral("/comm")) != "fusefat\n")
             continue;
-        QFile cmdline(process + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        const QList<QByteArray> args = readProcFile(process + QStringLiteral("/cmdline")).split('\0');
         if (args.isEmpty() ||
             QFileInfo(QFile::decodeName(args.first())).fileName() != QLatin1String("fusefat"))
             continue;
@@ -435,11 +467,12 @@ QString linuxVolumeService::fuseFatImage(const mountEntry& mount)
             else if (optionsEnded || !args[i].startsWith('-'))
                 positional.append(QFile::decodeName(args[i]));
         }
-        if (positional.size() < 2 || !sameFile(mount.mountPoint, positional[1]))
+        if (positional.size() < 2 || !sameFile(mount.mountPoint, positional[1]) ||
+            (knownOwner && QFileInfo(process).ownerId() != owner))
             continue;
-        const QDir openFiles(process + QStringLiteral("/fd"));
-        for (const QString& fd : openFiles.entryList(QDir::Files | QDir::System)) {
-            const QString target = QFile::symLinkTarget(openFiles.filePath(fd));
+        const QString openFiles = process + QStringLiteral("/fd/");
+        for (const nativeFileSystem::entry& fd : nativeFileSystem::listFolder(openFiles)) {
+            const QString target = QFile::symLinkTarget(openFiles + fd.name);
             if (sameFile(target, positional[0]) && QFileInfo(target).isFile())
                 return target;
         }
@@ -467,112 +500,4 @@ void linuxVolumeService::deviceLabel(const mountEntry& mount, QString& label)
             return;
         }
     }
-}
-
-bool linuxVolumeService::setLabelThroughUDisks(const mountEntry& mount, const QString& label, bool& managed)
-{
-    managed = false;
-    const QString device = sysfsDevicePath(mount);
-    if (device.isEmpty())
-        return false;
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.UDisks2"),
-        QStringLiteral("/org/freedesktop/UDisks2/block_devices/") +
-            udisksObjectName(QFileInfo(device).fileName()),
-        QStringLiteral("org.freedesktop.UDisks2.Filesystem"), QStringLiteral("SetLabel"));
-    call << label << QVariantMap();
-    // A desktop user may be asked to authorise the change.
-    call.setInteractiveAuthorizationAllowed(true);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 60000);
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-        managed = true;
-        return true;
-    }
-    static const QStringList notManaged = {
-        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.UnknownObject",
-        "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownMethod"};
-    managed = !notManaged.contains(reply.errorName());
-    qDebug() << " \n linuxVolumeService::setLabelThroughUDisks() | error :" << reply.errorName()
-             << reply.errorMessage();
-    return false;
-}
-
-bool linuxVolumeService::setLabelWithTool(const mountEntry& mount, const QString& label)
-{
-    QString source = mount.source;
-    QString tool;
-    QStringList args;
-    QByteArray input;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (mount.fsType == fuseFatType)
-        source = fuseFatImage(mount);
-    if (mount.fsType == fuseFatType || mount.fsType == QLatin1String("vfat") ||
-        mount.fsType == QLatin1String("msdos")) {
-        if (!isStorableFatLabel(label)) {
-            qDebug() << " \n linuxVolumeService::setLabelWithTool() | not a FAT label :" << label;
-            return false;
-        }
-        // Windows writes FAT labels in the OEM code page, 850 in Western Europe; mtools can, where
-        // fatlabel refuses every byte above 0x7F. mlabel counts the bytes of a label given on its
-        // command line, so an accented label of eleven letters goes by standard input instead, in
-        // Latin-1 under the C locale: mtools takes bytes that the locale cannot decode as Latin-1.
-        if (!findProgram(QStringLiteral("mlabel")).isEmpty()) {
-            tool = QStringLiteral("mlabel");
-            args = label.isEmpty() ? QStringList{"-c", "-i", source, "::"} : QStringList{"-i", source, "::"};
-            if (!label.isEmpty())
-                input = label.toLatin1() + '\n';
-            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-            environment.insert(QStringLiteral("DEFAULT_CODEPAGE"), QStringLiteral("850"));
-            environment.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
-        } else {
-            tool = QStringLiteral("fatlabel");
-            args = label.isEmpty() ? QStringList{"-r", "--", source} : QStringList{"--", source, label};
-        }
-    } else if (mount.fsType == QLatin1String("exfat") || mount.fsType == QLatin1String("fuse.exfat")) {
-        // exfatlabel knows no "--"; with options ending at the (absolute) device path a label
-        // beginning with "-" stays a label.
-        tool = QStringLiteral("exfatlabel");
-        args = QStringList{source, label};
-        environment.insert(QStringLiteral("POSIXLY_CORRECT"), QStringLiteral("1"));
-    } else {
-        qDebug() << " \n linuxVolumeService::setLabelWithTool() | no label tool for :" << mount.fsType;
-        return false;
-    }
-    if (!source.startsWith(QLatin1Char('/')) || mount.readOnly || !QFileInfo(source).isWritable()) {
-        qDebug() << " \n linuxVolumeService::setLabelWithTool() | source not writable :" << source;
-        return false;
-    }
-    const QString program = findProgram(tool);
-    if (program.isEmpty()) {
-        qDebug() << " \n linuxVolumeService::setLabelWithTool() | missing tool :" << tool;
-        return false;
-    }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (input.isEmpty())
-        process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, args);
-    if (!process.waitForStarted()) {
-        qDebug() << " \n linuxVolumeService::setLabelWithTool() | cannot start :" << program;
-        return false;
-    }
-    if (!input.isEmpty()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        qDebug() << " \n linuxVolumeService::setLabelWithTool() | no answer from :" << program;
-        return false;
-    }
-    const bool done = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!done) {
-        qDebug() << " \n linuxVolumeService::setLabelWithTool() | failed :" << program << args
-                 << process.readAllStandardError();
-    }
-    return done;
 }

@@ -20,10 +20,12 @@ public:
     ~linuxVolumeService() override;
 
     QStringList driveRoots() const override;
+    bool mayBeRemovable(const QString& root) const override;
     int driveType(const QString& root) const override;
     bool volumeLabel(const QString& root, QString& label) const override;
     bool volumeSpace(const QString& root, quint64& freeBytesForCaller, quint64& totalBytes) const override;
-    bool setVolumeLabel(const QString& root, const QString& label) override;
+    void setVolumeLabel(const QString& root, const QString& label, QObject* context,
+                        std::function<void(bool)> done) override;
     QString deviceName(const QString& root) const override;
     QString fileSystemType(const QString& path) const override;
 
@@ -51,14 +53,20 @@ private:
     // From the text of the path alone: a name directly inside a media-root folder.
     static bool isMediaRootChild(const QString& root);
     static bool isFolder(const QString& path);
+    // The root's own entry in its media root is a folder or a link, by the entry alone.
+    static bool isListedMediaRootChild(const QString& root);
+    // From the mount table and sysfs alone.
+    int mountDriveType(const QString& root) const;
     static QString sysfsDevicePath(const mountEntry& mount);
     static bool isRemovableDevice(const QString& sysfsPath);
-    static QString fuseFatImage(const mountEntry& mount);
+    // The image a fusefat mount serves, found once per mount.
+    QString fuseFatImage(const mountEntry& mount) const;
+    static QString fuseImageKey(const mountEntry& mount);
+    static QString findFuseFatImage(const mountEntry& mount);
     static void deviceLabel(const mountEntry& mount, QString& label);
-    static bool setLabelThroughUDisks(const mountEntry& mount, const QString& label, bool& managed);
-    static bool setLabelWithTool(const mountEntry& mount, const QString& label);
 
     mutable QMutex tableLock;
     mutable int tableFd = -1;
     mutable mountTable table;
+    mutable QHash<QString, QString> fuseImages; // by fuseImageKey(), guarded by tableLock
 };

@@ -5,6 +5,7 @@
 #include "drives/usbDriveSelectWidget.h"
 #include "drives/usbMemoryWidget.h"
 #include "drives/usbStickNameEdit.h"
+#include "platform/volumeLane.h"
 #include "platform/volumeService.h"
 #include "widgets/circleButtonContainer.h"
 #include "widgets/customQGraphicsView.h"
@@ -12,14 +13,20 @@
 #include "widgets/waitItemContainer.h"
 
 #include "support/currentFolderGuard.h"
+#include "support/isolatedRun.h"
+#include "support/logCatcher.h"
 #include "support/mediaRootFixture.h"
+#include "support/stallMeter.h"
+#include "support/stoppedFuseMount.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/testSkips.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 class TestUsbStickWidget : public QObject
@@ -36,12 +43,51 @@ private:
             window.resize(880, 650);
             card = new UsbStickWidget(0, 0, &window);
             window.show();
+            // Painted once, so that no first paint counts in what a test measures.
+            if (QTest::qWaitForWindowExposed(&window))
+                QCoreApplication::processEvents();
         }
     };
 
+    // A label tool first on PATH for the fixture's lifetime: a shell script that runs the given
+    // commands, the real tool being "$real".
+    struct labelToolStandIn
+    {
+        QTemporaryDir folder;
+        QByteArray previousPath = qgetenv("PATH");
+        explicit labelToolStandIn(const QByteArray& commands)
+        {
+            const QString real = QStandardPaths::findExecutable(QStringLiteral("mlabel"));
+            QFile script(folder.filePath(QStringLiteral("mlabel")));
+            if (real.isEmpty() || !script.open(QIODevice::WriteOnly))
+                return;
+            script.write("#!/bin/sh\nreal='" + QFile::encodeName(real) + "'\n" + commands + "\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("PATH", QFile::encodeName(folder.path()) + ':' + previousPath);
+        }
+        ~labelToolStandIn() { qputenv("PATH", previousPath); }
+        bool isValid() const { return qgetenv("PATH") != previousPath; }
+    };
+
+    // A call that may wait for the stick returns within the wait, and what the window does besides.
+    static constexpr int callBound = volumeLane::promptWaitMs + 100;
+
+    static QString stallText(const stallMeter& meter, double stall)
+    {
+        return QStringLiteral("the event loop stalled %1 ms of its own, %2 ms in all")
+            .arg(meter.ownStall())
+            .arg(stall);
+    }
+
+    static void enterName(UsbStickWidget* card, const QString& typed)
+    {
+        card->nameEdit()->setText(typed);
+        QTest::keyClick(card->nameEdit(), Qt::Key_Return);
+    }
+
 private Q_SLOTS:
     void cleanup() { selectedUsbDrivePath.clear(); }
-
     void formatsTypedNames_data()
     {
         QTest::addColumn<QString>("typed");
@@ -101,7 +147,10 @@ private Q_SLOTS:
         QTest::keyClick(card->nameEdit(), Qt::Key_Return);
         QCOMPARE(card->nameEdit()->styleSheet(), card->nameEdit()->offStyleSheet());
         // A folder cannot take a label: the editor keeps what was typed, the name stays.
+        QVERIFY(card->isSettingVolumeName());
+        QTRY_VERIFY(!card->isSettingVolumeName());
         QCOMPARE(selectedUsbDriveName, QString());
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("FIELDS"));
     }
 
     void unreadableLabel()
@@ -149,6 +198,34 @@ private Q_SLOTS:
         QVERIFY(!card->memoryWidget()->isBusy());
     }
 
+    // The copy queue and a label being set share the spinner: neither takes the other's away.
+    void spinnerSharedWithTheLabel()
+    {
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.addStick(QStringLiteral("S"));
+        cardHost host;
+        UsbStickWidget* card = host.card;
+
+        card->showWaitIndicator(true);
+        enterName(card, QStringLiteral("x"));
+        QVERIFY(card->isSettingVolumeName());
+        QTRY_VERIFY(!card->isSettingVolumeName());
+        QVERIFY(card->waitContainer());
+        QVERIFY(card->memoryWidget()->isBusy());
+        card->showWaitIndicator(false);
+        QVERIFY(!card->waitContainer());
+
+        enterName(card, QStringLiteral("y"));
+        QPointer<waitItemContainer> spinner = card->waitContainer();
+        QVERIFY(spinner);
+        card->showWaitIndicator(true);
+        card->showWaitIndicator(false);
+        QCOMPARE(card->waitContainer(), spinner.data());
+        QVERIFY(card->memoryWidget()->isBusy());
+        QTRY_VERIFY(spinner.isNull());
+        QVERIFY(!card->memoryWidget()->isBusy());
+    }
+
     void ejectButtonClicks()
     {
         mediaRootFixture media;
@@ -185,8 +262,10 @@ private Q_SLOTS:
             {"ABCDEFGHIJKLMN", "ABCDEFGHIJK"},    {"   ", ""},       {"[ ça va ]", "ÇA VA"},
             {"été à l'eau", "ÉTÉ À L'EAU"}};
         for (const auto& [typed, label] : names) {
-            card->nameEdit()->setText(typed);
-            QTest::keyClick(card->nameEdit(), Qt::Key_Return);
+            enterName(card, typed);
+            QVERIFY(card->waitContainer());
+            QTRY_VERIFY(!card->isSettingVolumeName());
+            QVERIFY(!card->waitContainer());
             QCOMPARE(selectedUsbDriveName, label);
             QCOMPARE(card->nameEdit()->text(), label);
             QCOMPARE(card->getVolumeName(), label);
@@ -217,6 +296,125 @@ private Q_SLOTS:
         QVERIFY(card->memoryWidget()->getFreeRatio() < 0.1);
         QCOMPARE(card->memoryWidget()->getGaugePicturePath(),
                  QStringLiteral(":/images/usbItemGraphBackFull.bmp"));
+    }
+
+    // A label tool that takes ten seconds: the window goes on meanwhile, with the spinner, and the
+    // outcome is the one of a prompt tool.
+    void labelToolThatTakesItsTime()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.mountFatStick(QStringLiteral("SLOW"), QStringLiteral("BEFORE"));
+        if (selectedUsbDrivePath.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        const labelToolStandIn slowTool("sleep 10\nexec \"$real\" \"$@\"");
+        QVERIFY2(slowTool.isValid(), "mlabel is not installed");
+        cardHost host;
+        UsbStickWidget* card = host.card;
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("BEFORE"));
+
+        QElapsedTimer clock;
+        clock.start();
+        enterName(card, QStringLiteral("slow name"));
+        QVERIFY2(clock.elapsed() < callBound, qPrintable(QString::number(clock.elapsed())));
+        stallMeter meter;
+        meter.start();
+        QVERIFY(card->waitContainer());
+        QVERIFY(card->memoryWidget()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isSettingVolumeName(), 30000);
+        const double stall = meter.stop();
+        QVERIFY2(clock.elapsed() >= 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(meter.ownStall() < 100, qPrintable(stallText(meter, stall)));
+        QVERIFY(!card->waitContainer());
+        QCOMPARE(selectedUsbDriveName, QStringLiteral("SLOW NAME"));
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("SLOW NAME"));
+        QCOMPARE(card->getVolumeName(), QStringLiteral("SLOW NAME"));
+    }
+
+    // A name the card lets through but a FAT label cannot hold: the failure of the Part, and the
+    // stick keeps its label.
+    void nameThatFatRefuses()
+    {
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        selectedUsbDrivePath = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("KEPT"));
+        if (selectedUsbDrivePath.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        selectedUsbDriveName = QStringLiteral("KEPT");
+        cardHost host;
+        UsbStickWidget* card = host.card;
+        const logCatcher log;
+        enterName(card, QStringLiteral("my \"stick\""));
+        QTRY_VERIFY(!card->isSettingVolumeName());
+        // The name in quotes, as the debug stream writes a text.
+        QVERIFY(
+            log.has({QStringLiteral(" Cannot set volume name : "), QStringLiteral("\"MY \\\"STICK\\\"\"")}));
+        QCOMPARE(selectedUsbDriveName, QStringLiteral("KEPT"));
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("my \"stick\""));
+        QCOMPARE(card->getVolumeName(), QStringLiteral("KEPT"));
+    }
+
+    // The open stick stops answering (its FUSE daemon stopped): the space and label reads return
+    // within the wait, the card says the stick does not answer, a card made meanwhile comes at once,
+    // and everything is read once the stick answers again.
+    void stickThatStopsAnswering()
+    {
+        if (!isolatedRun::isChild()) {
+            const QString unavailable = mediaRootFixture::fatStickUnavailable();
+            if (!unavailable.isEmpty())
+                QSKIP(qPrintable(unavailable));
+            isolatedRun::checkChild("the stick card hung on the stopped stick");
+            return;
+        }
+
+        mediaRootFixture media;
+        stoppedFuseMount::options how;
+        how.stopAtOnce = false;
+        how.label = QStringLiteral("SLOW");
+        stoppedFuseMount stick(media.path() + QStringLiteral("/SLOW"), how);
+        QVERIFY2(stick.isMounted(), "fusefat cannot mount here");
+        selectedUsbDrivePath = stick.root();
+        cardHost host;
+        UsbStickWidget* card = host.card;
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("SLOW"));
+        QVERIFY(!card->memoryWidget()->isNotAnswering());
+        const QString spaceText = card->memoryWidget()->getSpaceText();
+        QCOMPARE(card->memoryWidget()->getShownText(), spaceText);
+
+        QVERIFY(stick.stop());
+        stallMeter meter;
+        meter.start();
+        QElapsedTimer clock;
+        clock.start();
+        selectedUsbDriveTotalSpace_MB = 77;
+        card->updateFreeSpace();
+        QVERIFY2(clock.elapsed() < callBound, qPrintable(QString::number(clock.elapsed())));
+        clock.restart();
+        QCOMPARE(card->getVolumeName(), QStringLiteral("Disque amovible"));
+        QVERIFY2(clock.elapsed() < callBound, qPrintable(QString::number(clock.elapsed())));
+        clock.restart();
+        UsbStickWidget later(0, 100, &host.window);
+        QVERIFY2(clock.elapsed() < callBound, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(later.nameEdit()->text(), QString());
+
+        QTRY_VERIFY_WITH_TIMEOUT(card->memoryWidget()->isNotAnswering(), volumeLane::notAnsweringMs + 5000);
+        QCOMPARE(card->memoryWidget()->getShownText(), QStringLiteral("The USB stick is not answering"));
+        QVERIFY(later.memoryWidget()->isNotAnswering());
+        QCOMPARE(selectedUsbDriveTotalSpace_MB, 77);
+        // The one wait for the stick, and nothing more.
+        const double stall = meter.stop();
+        QVERIFY2(meter.ownStall() < callBound, qPrintable(stallText(meter, stall)));
+
+        QVERIFY(stick.resume());
+        QTRY_VERIFY(!card->memoryWidget()->isNotAnswering());
+        QTRY_COMPARE(later.nameEdit()->text(), QStringLiteral("SLOW"));
+        QTRY_COMPARE(selectedUsbDriveTotalSpace_MB, 0); // an image of 1 MiB holds less than 1 MB
+        QCOMPARE(card->memoryWidget()->getShownText(), card->memoryWidget()->getSpaceText());
+        QCOMPARE(card->nameEdit()->text(), QStringLiteral("SLOW"));
     }
 };
 

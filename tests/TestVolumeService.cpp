@@ -9,12 +9,35 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <optional>
 
 class TestVolumeService : public QObject
 {
     Q_OBJECT
 private:
     static volumeService& volumes() { return volumeService::instance(); }
+
+    // Sets the label and waits for the outcome; nothing when none came, or came before the call
+    // returned (the outcome always comes from the event loop).
+    static std::optional<bool> setLabel(const QString& root, const QString& label)
+    {
+        QObject context;
+        std::optional<bool> outcome;
+        volumes().setVolumeLabel(root, label, &context, [&outcome](bool done) { outcome = done; });
+        if (outcome || !QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 30000))
+            return std::nullopt;
+        return outcome;
+    }
+    static bool labelIsSet(const QString& root, const QString& label)
+    {
+        return setLabel(root, label) == std::optional<bool>(true);
+    }
+    static bool labelIsRefused(const QString& root, const QString& label)
+    {
+        return setLabel(root, label) == std::optional<bool>(false);
+    }
 
     // What dosfstools itself reads from the image (code page 850 by default), to check ours against.
     static QString fatlabelOf(const QString& image)
@@ -87,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(volumes().volumeLabel(root, label));
         QCOMPARE(label, QStringLiteral("MY STICK"));
         QCOMPARE(volumes().deviceName(root), QStringLiteral("MY STICK"));
-        QVERIFY(!volumes().setVolumeLabel(root, QStringLiteral("OTHER")));
+        QVERIFY(labelIsRefused(root, QStringLiteral("OTHER")));
         QVERIFY(QDir(root).exists());
 
         label = QStringLiteral("unchanged");
@@ -264,14 +287,14 @@ private Q_SLOTS:
         const QStringList labels = {QStringLiteral("NEW NAME"), QStringLiteral("-R"), QString(),
                                     QStringLiteral("ÉTÉ À L'EAU"), QStringLiteral("FINAL")};
         for (const QString& wanted : labels) {
-            QVERIFY2(volumes().setVolumeLabel(root, wanted), qPrintable(wanted));
+            QVERIFY2(labelIsSet(root, wanted), qPrintable(wanted));
             QVERIFY(volumes().volumeLabel(root, label));
             QCOMPARE(label, wanted);
             QCOMPARE(fatlabelOf(image), wanted);
         }
-        QVERIFY(volumes().setVolumeLabel(root, QStringLiteral("ÉTÉ À L'EAU")));
+        QVERIFY(labelIsSet(root, QStringLiteral("ÉTÉ À L'EAU")));
         QCOMPARE(testFolders::readFile(image).count("\x90T\x90 \xb7 L'EAU"), 2); // boot sector, root entry
-        QVERIFY(volumes().setVolumeLabel(root, QStringLiteral("FINAL")));
+        QVERIFY(labelIsSet(root, QStringLiteral("FINAL")));
         QVERIFY(QDir(root).entryList(QDir::Files).contains(QStringLiteral("FINAL")));
 
         int total = 0;
@@ -299,7 +322,7 @@ private Q_SLOTS:
             TILLVANE_SKIP(mediaRootFixture::mountRefused());
         for (const QString& refused : {QStringLiteral("€URO"), QStringLiteral("ŒUVRE"), QStringLiteral("ŸES"),
                                        QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("TAB\tX")}) {
-            QVERIFY2(!volumes().setVolumeLabel(root, refused), qPrintable(refused));
+            QVERIFY2(labelIsRefused(root, refused), qPrintable(refused));
             QString label;
             QVERIFY(volumes().volumeLabel(root, label));
             QCOMPARE(label, QStringLiteral("KEPT"));
@@ -331,6 +354,75 @@ private Q_SLOTS:
 
         QVERIFY(media.unmountFatStick(QStringLiteral("FAT")));
         QCOMPARE(volumes().fileSystemType(root + QStringLiteral("sprayer/A.vrc")), outside);
+    }
+
+    // What Windows refuses in a FAT label is refused here too, rather than stored as "~" or "_" (or
+    // as no label at all) and reported as set.
+    void fatLabelCharactersRefused_data()
+    {
+        QTest::addColumn<QString>("character");
+        for (const QChar c : QStringLiteral("\"*+,./:;<=>?[\\]|"))
+            QTest::newRow(qPrintable(QString(c))) << QString(c);
+    }
+    void fatLabelCharactersRefused()
+    {
+        QFETCH(QString, character);
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        mediaRootFixture media;
+        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
+        if (root.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        for (const QString& refused :
+             QStringList{QStringLiteral("A") + character + QStringLiteral("B"), character}) {
+            QVERIFY2(labelIsRefused(root, refused), qPrintable(refused));
+            QString label;
+            QVERIFY(volumes().volumeLabel(root, label));
+            QCOMPARE(label, QStringLiteral("KEPT"));
+            QCOMPARE(fatlabelOf(media.imageOf(QStringLiteral("FATSTICK"))), QStringLiteral("KEPT"));
+        }
+        // The character next to the letters that FAT keeps.
+        QVERIFY(labelIsSet(root, QStringLiteral("A-B")));
+    }
+
+    void labelIsReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("stores nothing") << QByteArray("exit 0") << "KEPT";
+        QTest::newRow("stores another") << QByteArray("echo OTHER | exec \"$real\" \"$@\"") << "OTHER";
+        QTest::newRow("lower case kept by FAT as upper") << QByteArray("exec \"$real\" \"$@\"") << "NEW";
+    }
+    // A tool that reports success is believed only when the label reads back as it was asked for
+    // (FAT keeps no case).
+    void labelIsReadBack()
+    {
+        QFETCH(QByteArray, tool);
+        QFETCH(QString, stored);
+        const QString unavailable = mediaRootFixture::fatStickUnavailable();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("mlabel"));
+        QVERIFY2(!real.isEmpty(), "mlabel is not installed");
+        mediaRootFixture media;
+        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
+        if (root.isEmpty())
+            QSKIP("fusefat cannot mount here");
+        QTemporaryDir standIn;
+        QVERIFY(testFolders::writeFile(standIn.filePath(QStringLiteral("mlabel")),
+                                       "#!/bin/sh\nreal='" + QFile::encodeName(real) + "'\n" + tool + "\n"));
+        QVERIFY(QFile::setPermissions(standIn.filePath(QStringLiteral("mlabel")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(standIn.path()) + ':' + path);
+        const std::optional<bool> outcome = setLabel(root, QStringLiteral("new"));
+        qputenv("PATH", path);
+        QVERIFY(outcome.has_value());
+        QCOMPARE(*outcome, stored == QLatin1String("NEW"));
+        QString label;
+        QVERIFY(volumes().volumeLabel(root, label));
+        QCOMPARE(label, stored);
     }
 
     // The mount table is read again once a mount comes or goes, and only then.

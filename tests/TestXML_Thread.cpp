@@ -49,6 +49,12 @@ private Q_SLOTS:
             << "Dialogs/updateFiles" << QString::fromUtf8("Mise à jour|(Quf/Vrc)");
         QTest::newRow("accent") << "FR"
                                 << "Buttons/ejectUsb" << QString::fromUtf8("Éjecter");
+        QTest::newRow("not answering uk") << "UK"
+                                          << "Dialogs/stickNotAnswering"
+                                          << "The USB stick is not answering";
+        QTest::newRow("not answering fr")
+            << "FR"
+            << "Dialogs/stickNotAnswering" << QString::fromUtf8("La clé USB ne répond pas");
         QTest::newRow("wrong case category") << "UK"
                                              << "dialogs/ftpConnectError" << notFound;
         QTest::newRow("unknown tag") << "UK"
@@ -79,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(xml.getUIText(request), expected);
     }
 
-    // The catalogue holds all 72 texts in both languages, and both peripheral lists name 20 entries.
+    // The catalogue holds all 73 texts in both languages, and both peripheral lists name 20 entries.
     void catalogueComplete()
     {
         QFile file(QStringLiteral(":/xml/UI_TextData.xml"));
@@ -89,7 +95,7 @@ private Q_SLOTS:
         const QDomElement root = doc.documentElement();
         QCOMPARE(root.tagName(), QStringLiteral("textData"));
         const QStringList categories{"Commun", "Buttons", "Dialogs"};
-        const QList<int> counts{21, 7, 44};
+        const QList<int> counts{21, 7, 45};
         int index = 0;
         for (QDomElement cat = root.firstChildElement(); !cat.isNull();
              cat = cat.nextSiblingElement(), ++index) {
