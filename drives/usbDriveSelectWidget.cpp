@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "drives/UsbKeyWidgetItem.h"
 #include "drives/driveSpace.h"
+#include "platform/volumeLane.h"
 #include "platform/volumeService.h"
 
 #include <QDebug>
@@ -66,6 +67,42 @@ void usbDriveSelectWidget::getDriveListUpdate()
 void usbDriveSelectWidget::refreshUsbDriveList()
 {
     qDebug() << " \n usbDriveSelectWidget::refreshUsbDriveList()";
+    // Only what the list's text names as a possible stick is read, each on its own lane, all at once.
+    readings.clear();
+    const volumeService& volumes = volumeService::instance();
+    for (const QString& root : std::as_const(lastDriveRoots)) {
+        if (!volumes.mayBeRemovable(root))
+            continue;
+        volumeLane::of(root)->submit(
+            this, [root] { return readDrive(root); },
+            [this, root](const driveReading& reading) {
+                readings.insert(root, reading);
+                // A drive that answers late gets its card then.
+                if (!readingDrives && reading.removable && lastDriveRoots.contains(root))
+                    showDrives();
+            });
+    }
+    readingDrives = true;
+    volumeLane::settle();
+    readingDrives = false;
+    showDrives();
+}
+
+usbDriveSelectWidget::driveReading usbDriveSelectWidget::readDrive(const QString& root)
+{
+    const volumeService& volumes = volumeService::instance();
+    driveReading reading;
+    reading.removable = volumes.driveType(root) == volumeService::RemovableDrive;
+    if (!reading.removable)
+        return reading;
+    reading.label = volumes.labelOf(root);
+    reading.hasSprayerFolder = QDir(root + QStringLiteral("sprayer")).exists();
+    reading.space = driveSpace::readSpace(root);
+    return reading;
+}
+
+void usbDriveSelectWidget::showDrives()
+{
     // A card may be delivering the click that led here: it goes once its event is done.
     for (UsbKeyWidgetItem* card : std::as_const(usbKeyItems)) {
         card->hide();
@@ -74,18 +111,29 @@ void usbDriveSelectWidget::refreshUsbDriveList()
     usbKeyItems.clear();
     usbDrives.clear();
 
-    const volumeService& volumes = volumeService::instance();
-    for (const QString& entry : std::as_const(lastDriveRoots)) {
-        QString root = entry;
-        if (volumes.driveType(root) != volumeService::RemovableDrive)
+    for (const QString& root : std::as_const(lastDriveRoots)) {
+        const auto reading = readings.constFind(root);
+        if (reading == readings.constEnd()) {
+            if (volumeService::instance().mayBeRemovable(root))
+                qDebug() << " \n usbDriveSelectWidget::showDrives() | not answering :" << root;
+            continue;
+        }
+        if (!reading->removable)
             continue;
         usbDriveInfoStruct drive;
         drive.drivePath = root;
-        drive.driveName = getDriveName(root);
+        if (reading->label) {
+            drive.driveName = reading->label->trimmed();
+        } else {
+            qDebug() << " \n usbDriveSelectWidget::getDriveName() | no label for :" << root;
+        }
         if (drive.driveName.isEmpty())
             drive.driveName = xmlReader.getUIText(QStringLiteral("Commun/RemovableDisk"));
-        drive.hasSprayerFolder = QDir(root + QStringLiteral("sprayer")).exists();
-        getFreeTotalSpace(root, drive.totalDriveSpace_MB, drive.availableSpace_MB);
+        drive.hasSprayerFolder = reading->hasSprayerFolder;
+        if (reading->space) {
+            drive.totalDriveSpace_MB = reading->space->totalDriveSpace_MB;
+            drive.availableSpace_MB = reading->space->availableSpace_MB;
+        }
         qDebug() << " \n usbDriveSelectWidget::refreshUsbDriveList() | drive :" << drive.drivePath
                  << "| name :" << drive.driveName << "| total MB :" << drive.totalDriveSpace_MB
                  << "| free MB :" << drive.availableSpace_MB << "| sprayer :" << drive.hasSprayerFolder;

@@ -1,14 +1,17 @@
 #include "drives/UsbKeyWidgetItem.h"
 #include "drives/usbDriveSelectWidget.h"
 
+#include "platform/volumeLane.h"
 #include "platform/volumeService.h"
 
 #include "support/isolatedRun.h"
 #include "support/mediaRootFixture.h"
+#include "support/stallMeter.h"
 #include "support/stoppedFuseMount.h"
 #include "support/testMain.h"
 #include "support/testSkips.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -190,6 +193,60 @@ private Q_SLOTS:
         // The poll goes on past the stopped mount.
         media.addStick(QStringLiteral("THIRD"));
         QTRY_COMPARE(screen.cards().size(), 3);
+    }
+
+    // A FAT stick among the drives whose FUSE daemon is stopped: the screen comes at once with the
+    // other sticks and keeps turning; the stopped stick gets its card once it answers again.
+    void stoppedStickAmongTheDrives()
+    {
+        if (!isolatedRun::isChild()) {
+            const QString unavailable = mediaRootFixture::fatStickUnavailable();
+            if (!unavailable.isEmpty())
+                QSKIP(qPrintable(unavailable));
+            isolatedRun::checkChild("the drive screen hung on the stopped stick");
+            return;
+        }
+
+        mediaRootFixture media;
+        const QString first = media.addStick(QStringLiteral("FIRST"));
+        const QString second = media.addStick(QStringLiteral("SECOND"));
+        stoppedFuseMount dead(media.path() + QStringLiteral("/DEAD"));
+        if (!dead.isStopped())
+            QSKIP("fusefat cannot mount here");
+        QCOMPARE(dead.root(), media.rootOf(QStringLiteral("DEAD")));
+
+        stallMeter meter;
+        meter.start();
+        QElapsedTimer clock;
+        clock.start();
+        usbDriveSelectWidget screen;
+        const qint64 built = clock.elapsed();
+        screen.show();
+        QVERIFY2(built < volumeLane::promptWaitMs + 100, qPrintable(QString::number(built)));
+        QCOMPARE(screen.captionText(), QStringLiteral("Please select your USB stick"));
+        QCOMPARE(screen.drives().size(), 2);
+        QCOMPARE(screen.drives().at(0).drivePath, first);
+        QCOMPARE(screen.drives().at(1).drivePath, second);
+        // Polls go by, and a click still picks.
+        QTest::qWait(2500);
+        QCOMPARE(screen.drives().size(), 2);
+        QSignalSpy next(&screen, &usbDriveSelectWidget::nextStep);
+        QTest::mouseClick(screen.cards().at(1), Qt::LeftButton, {}, QPoint(100, 25));
+        QCOMPARE(next.count(), 1);
+        QCOMPARE(selectedUsbDrivePath, second);
+        // The one wait for the stopped stick, the window's own work, and nothing more.
+        const double stall = meter.stop();
+        QVERIFY2(meter.ownStall() < volumeLane::promptWaitMs + 100,
+                 qPrintable(QStringLiteral("the event loop stalled %1 ms of its own, %2 ms in all")
+                                .arg(meter.ownStall())
+                                .arg(stall)));
+
+        QVERIFY(dead.resume());
+        QTRY_COMPARE(screen.drives().size(), 3);
+        QCOMPARE(screen.drives().at(0).drivePath, dead.root());
+        QCOMPARE(screen.drives().at(0).driveName, QStringLiteral("STOPPED"));
+        QCOMPARE(positions(screen), (QList<QPoint>{{25, 60}, {325, 60}, {25, 125}}));
+        QVERIFY(screen.cards().at(0)->captionText().startsWith(QStringLiteral("STOPPED (")));
     }
 };
 
