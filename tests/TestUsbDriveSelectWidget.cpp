@@ -202,7 +202,7 @@ private Q_SLOTS:
         if (!isolatedRun::isChild()) {
             const QString unavailable = mediaRootFixture::fatStickUnavailable();
             if (!unavailable.isEmpty())
-                QSKIP(qPrintable(unavailable));
+                TILLVANE_SKIP(unavailable);
             isolatedRun::checkChild("the drive screen hung on the stopped stick");
             return;
         }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         const QString second = media.addStick(QStringLiteral("SECOND"));
         stoppedFuseMount dead(media.path() + QStringLiteral("/DEAD"));
         if (!dead.isStopped())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QCOMPARE(dead.root(), media.rootOf(QStringLiteral("DEAD")));
 
         stallMeter meter;

@@ -304,11 +304,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         selectedUsbDrivePath = media.mountFatStick(QStringLiteral("SLOW"), QStringLiteral("BEFORE"));
         if (selectedUsbDrivePath.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         const labelToolStandIn slowTool("sleep 10\nexec \"$real\" \"$@\"");
         QVERIFY2(slowTool.isValid(), "mlabel is not installed");
         cardHost host;
@@ -339,11 +339,11 @@ private Q_SLOTS:
     {
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         selectedUsbDrivePath = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("KEPT"));
         if (selectedUsbDrivePath.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         selectedUsbDriveName = QStringLiteral("KEPT");
         cardHost host;
         UsbStickWidget* card = host.card;
@@ -366,7 +366,7 @@ private Q_SLOTS:
         if (!isolatedRun::isChild()) {
             const QString unavailable = mediaRootFixture::fatStickUnavailable();
             if (!unavailable.isEmpty())
-                QSKIP(qPrintable(unavailable));
+                TILLVANE_SKIP(unavailable);
             isolatedRun::checkChild("the stick card hung on the stopped stick");
             return;
         }

@@ -5,6 +5,7 @@
 #include "support/stallMeter.h"
 #include "support/stoppedFuseMount.h"
 #include "support/testMain.h"
+#include "support/testSkips.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -244,7 +245,7 @@ private Q_SLOTS:
         if (!isolatedRun::isChild()) {
             const QString unavailable = mediaRootFixture::fatStickUnavailable();
             if (!unavailable.isEmpty())
-                QSKIP(qPrintable(unavailable));
+                TILLVANE_SKIP(unavailable);
             // LeakSanitizer stops every thread at the exit to scan it, and a thread in a FUSE wait
             // cannot be stopped: that would hang the sanitizer's check, not the program.
             const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
@@ -254,12 +255,13 @@ private Q_SLOTS:
             const isolatedRun::result run = isolatedRun::testFunction(QTest::currentTestFunction(), 60000);
             qputenv("ASAN_OPTIONS", sanitizer);
             if (!run.unavailable.isEmpty())
-                QSKIP(qPrintable(run.unavailable));
+                TILLVANE_SKIP(run.unavailable);
             const QByteArray tail = run.output.right(4000);
             QVERIFY2(run.finished, QByteArray("the exit hung on the stuck call:\n" + tail).constData());
             const qsizetype skipped = run.output.indexOf("SKIP   : ");
             if (skipped >= 0)
-                QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());
+                TILLVANE_SKIP(
+                    QString::fromUtf8(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped)));
             QVERIFY2(run.exitCode == 0, tail.constData());
             QVERIFY2(run.output.contains("stuck at the exit"), tail.constData());
             QVERIFY2(!run.output.contains("QThread: Destroyed"), tail.constData());
@@ -273,7 +275,7 @@ private Q_SLOTS:
         elsewhere->setAutoRemove(false);
         static auto* const dead = new stoppedFuseMount(elsewhere->filePath(QStringLiteral("dead")));
         if (!dead->isStopped())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         const QString root = dead->root();
         static bool answered = false;
         volumeLane::of(root)->call(

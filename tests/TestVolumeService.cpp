@@ -369,11 +369,11 @@ private Q_SLOTS:
         QFETCH(QString, character);
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         mediaRootFixture media;
         const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
         if (root.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         for (const QString& refused :
              QStringList{QStringLiteral("A") + character + QStringLiteral("B"), character}) {
             QVERIFY2(labelIsRefused(root, refused), qPrintable(refused));
@@ -402,13 +402,13 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         const QString unavailable = mediaRootFixture::fatStickUnavailable();
         if (!unavailable.isEmpty())
-            QSKIP(qPrintable(unavailable));
+            TILLVANE_SKIP(unavailable);
         const QString real = QStandardPaths::findExecutable(QStringLiteral("mlabel"));
         QVERIFY2(!real.isEmpty(), "mlabel is not installed");
         mediaRootFixture media;
         const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
         if (root.isEmpty())
-            QSKIP("fusefat cannot mount here");
+            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QTemporaryDir standIn;
         QVERIFY(testFolders::writeFile(standIn.filePath(QStringLiteral("mlabel")),
                                        "#!/bin/sh\nreal='" + QFile::encodeName(real) + "'\n" + tool + "\n"));

@@ -64,14 +64,15 @@ void checkChild(const char* hang, int timeoutMs)
 {
     const result run = testFunction(QString::fromLatin1(QTest::currentTestFunction()), timeoutMs);
     if (!run.unavailable.isEmpty())
-        QSKIP(qPrintable(run.unavailable));
+        TILLVANE_SKIP(run.unavailable);
     // From the child's first failure on, where it has one: the lines after it are of no help.
     const qsizetype failed = run.output.indexOf("FAIL!  : ");
     const QByteArray tail = failed >= 0 ? run.output.mid(failed, 4000) : run.output.right(4000);
     QVERIFY2(run.finished, QByteArray(QByteArray(hang) + ":\n" + tail).constData());
     const qsizetype skipped = run.output.indexOf("SKIP   : ");
     if (skipped >= 0)
-        QSKIP(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped).constData());
+        TILLVANE_SKIP(
+            QString::fromUtf8(run.output.mid(skipped, run.output.indexOf('\n', skipped) - skipped)));
     QVERIFY2(run.exitCode == 0, tail.constData());
 }
 
