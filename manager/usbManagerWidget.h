@@ -21,6 +21,9 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -225,6 +228,12 @@ private:
     void enqueueCopy(QThread* worker);
     // A worker that writes the stick outside the queue (a Solvik add), counted until destroyed.
     void trackStickWriter(QObject* worker);
+    // A copy of the manager's own (a licence, an export, a shape set) on the stick's lane, never on
+    // the GUI thread: copy(stopRequested) returns the path it made, empty when it failed, and asks
+    // stopRequested() between its pieces (true once the manager goes); done(path) follows on the
+    // GUI thread. It counts as a write until then.
+    void copyOnStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
+                     std::function<void(const QString& copied)> done);
     void checkStickWritesFinished();
     // The manager goes: the copy under way stops and cleans up, those still waiting never start.
     void stopStickWrites();
@@ -368,6 +377,8 @@ private:
     QDir localizedSprayingDir;
     // Every write, removal and rename on the stick.
     const stickFileSystem stickFiles;
+    // Set when the manager goes: the copies on the stick's lane stop between two pieces.
+    const std::shared_ptr<std::atomic_bool> laneCopiesStopped = std::make_shared<std::atomic_bool>(false);
     UsbStickWidget* usbStickWidget;
     QFrame* separatorLine;
     QGraphicsBlurEffect* separatorBlur;

@@ -243,17 +243,26 @@ void usbManagerWidget::addNewQmfFile(const QFileInfo& chosenFile)
     enqueueCopy(worker);
 }
 
-// Never over a licence of that name, never a partial file.
+// Never over a licence of that name, never a partial file. The free space is read after the
+// copy: the dispatcher's reading waits behind it on the stick's lane.
 void usbManagerWidget::addNewLicFile(const QFileInfo& chosenFile)
 {
+    const QString source = chosenFile.filePath();
     const QString target = selectedUsbDrivePath + chosenFile.fileName();
-    if (!stickFiles.copyAsNew(chosenFile.filePath(), target)) {
-        qDebug() << " Cannot copy LIC File :" << chosenFile.filePath() << " to " << target;
-        return;
-    }
-    addFileToSystemWatcher(target);
-    licFileInfoList.append(QFileInfo(target));
-    updateLicFileLabel();
+    copyOnStick(
+        [files = stickFiles, source, target](const std::function<bool()>& stopRequested) {
+            if (files.copyAsNew(source, target, stopRequested))
+                return target;
+            qDebug() << " Cannot copy LIC File :" << source << " to " << target;
+            return QString();
+        },
+        [this](const QString& copied) {
+            if (copied.isEmpty())
+                return;
+            addFileToSystemWatcher(copied);
+            licFileInfoList.append(QFileInfo(copied));
+            updateLicFileLabel();
+        });
 }
 
 void usbManagerWidget::shpOrLocalizedSprayingFile(const QFileInfo& currentShpFile)
@@ -301,33 +310,34 @@ void usbManagerWidget::copyShpFiles(const QFileInfo& shpFile, bool isDoseModulat
     const QString folder =
         selectedUsbDrivePath + (isDoseModulation ? doseModulationDirName : localizedSprayingDirName);
     const QString shpTarget = folder + shpFile.fileName();
-    const struct
-    {
-        QString source;
-        QString target;
-        const char* failure;
-    } copies[] = {{shp, shpTarget, " Cannot copy SHP File :"},
-                  {shx, companionOf(shpTarget, QStringLiteral(".shx")), " Cannot copy SHX File :"},
-                  {dbf, companionOf(shpTarget, QStringLiteral(".dbf")), " Cannot copy DBF File :"}};
-    QStringList copied;
-    for (const auto& copy : copies) {
-        if (stickFiles.copyAsNew(copy.source, copy.target)) {
-            copied << copy.target;
-            continue;
-        }
-        qDebug() << copy.failure << copy.source << " to " << copy.target;
-        for (const QString& path : std::as_const(copied))
-            stickFiles.removeFile(path);
-        usbStickWidget->updateFreeSpace();
-        return;
-    }
-    const int tab = isDoseModulation ? ShpTab : LocalizedSprayingTab;
-    if (isDoseModulation)
-        addDoseModulationInfoLine(QFileInfo(shpTarget), true);
-    else
-        addLocalizedSprayingInfoLine(QFileInfo(shpTarget), true);
-    updateTabCaption(tab);
-    highlightTab(tab);
-    addFileToSystemWatcher(shpTarget);
-    usbStickWidget->updateFreeSpace();
+    const QStringList sources{shp, shx, dbf};
+    const QStringList targets{shpTarget, companionOf(shpTarget, QStringLiteral(".shx")),
+                              companionOf(shpTarget, QStringLiteral(".dbf"))};
+    copyOnStick(
+        [files = stickFiles, sources, targets](const std::function<bool()>& stopRequested) {
+            static const char* const failures[] = {
+                " Cannot copy SHP File :", " Cannot copy SHX File :", " Cannot copy DBF File :"};
+            for (qsizetype i = 0; i < sources.size(); ++i) {
+                if (files.copyAsNew(sources[i], targets[i], stopRequested))
+                    continue;
+                qDebug() << failures[i] << sources[i] << " to " << targets[i];
+                for (qsizetype done = 0; done < i; ++done)
+                    files.removeFile(targets[done]);
+                return QString();
+            }
+            return targets.first();
+        },
+        [this, isDoseModulation](const QString& copied) {
+            if (!copied.isEmpty()) {
+                const int tab = isDoseModulation ? ShpTab : LocalizedSprayingTab;
+                if (isDoseModulation)
+                    addDoseModulationInfoLine(QFileInfo(copied), true);
+                else
+                    addLocalizedSprayingInfoLine(QFileInfo(copied), true);
+                updateTabCaption(tab);
+                highlightTab(tab);
+                addFileToSystemWatcher(copied);
+            }
+            usbStickWidget->updateFreeSpace();
+        });
 }

@@ -71,14 +71,22 @@ void usbManagerWidget::listQufFile()
 // then read as a new one.
 void usbManagerWidget::addNewQcfFile(const QFileInfo& chosenFile)
 {
-    const QString target = findSuitableName(
-        selectedUsbDrivePath + configurationDirName + chosenFile.fileName(), QStringLiteral("qcf"));
-    if (!stickFiles.copyAsNew(chosenFile.absoluteFilePath(), target)) {
-        qDebug() << " usbManagerWidget::addNewQcfFile() ERROR >> Cannot copy : "
-                 << chosenFile.absoluteFilePath() << "to" << target;
-        return;
-    }
-    startNewArchive(target, false);
+    const QString source = chosenFile.absoluteFilePath();
+    const QString wanted = selectedUsbDrivePath + configurationDirName + chosenFile.fileName();
+    // The free name is looked for on the stick too, so on its lane (the rule of findSuitableName).
+    copyOnStick(
+        [files = stickFiles, source, wanted](const std::function<bool()>& stopRequested) {
+            const QString target = findSuitableFileName(wanted, {QStringLiteral(".qcf")});
+            if (files.copyAsNew(source, target, stopRequested))
+                return target;
+            qDebug() << " usbManagerWidget::addNewQcfFile() ERROR >> Cannot copy : " << source << "to"
+                     << target;
+            return QString();
+        },
+        [this](const QString& copied) {
+            if (!copied.isEmpty())
+                startNewArchive(copied, false);
+        });
 }
 
 void usbManagerWidget::addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)

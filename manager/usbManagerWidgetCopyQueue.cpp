@@ -1,9 +1,12 @@
 // The copy queue: the copy workers of packages and job collections run one at a time, in arrival
-// order, behind the stick card's spinner. Also what tells whether anything still writes the stick.
+// order, behind the stick card's spinner; the manager's own copies on the stick's lane. Also what tells
+// whether anything still writes the stick.
 #include "manager/usbManagerWidget.h"
 
 #include "drives/UsbStickWidget.h"
+#include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
+#include "platform/volumeLane.h"
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"
 
@@ -68,6 +71,27 @@ void usbManagerWidget::trackStickWriter(QObject* worker)
     });
 }
 
+void usbManagerWidget::copyOnStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
+                                   std::function<void(const QString& copied)> done)
+{
+    auto* write = new QObject(this);
+    trackStickWriter(write);
+    volumeLane::of(selectedUsbDrivePath)
+        ->callLong(
+            write,
+            [copy = std::move(copy), stop = laneCopiesStopped](const volumeLane::aliveSignal& alive) {
+                // Each piece tells the lane the stick still answers, and asks whether the manager went.
+                return copy([&alive, &stop] {
+                    alive();
+                    return stop->load();
+                });
+            },
+            [write, done = std::move(done)](const QString& copied) {
+                done(copied);
+                delete write;
+            });
+}
+
 bool usbManagerWidget::stickWritesPending() const
 {
     return !copyThreadList.isEmpty() || !stickWriters.isEmpty() ||
@@ -90,4 +114,5 @@ void usbManagerWidget::stopStickWrites()
     qDebug() << " \n usbManagerWidget::stopStickWrites() | copies that never started :" << waiting.size();
     qDeleteAll(waiting);
     fileWorkerThread::stopAll();
+    laneCopiesStopped->store(true);
 }

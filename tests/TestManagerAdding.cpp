@@ -3,10 +3,12 @@
 #include "app/qtTranslations.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
+#include "drives/usbMemoryWidget.h"
 #include "manager/customTabWidget.h"
 #include "manager/shpOrLocalizedSprayingDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
+#include "platform/volumeLane.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/multiButtonContainer.h"
@@ -15,17 +17,21 @@
 #include "support/byteNamedFiles.h"
 #include "support/byteNamedTemporaryDir.h"
 #include "support/fileReadGate.h"
+#include "support/isolatedRun.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/quorixArchiveFixture.h"
+#include "support/stallMeter.h"
 #include "support/stickFixture.h"
+#include "support/stoppedFuseMount.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/testSkips.h"
 #include "support/vrcFixture.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGraphicsEffect>
@@ -36,6 +42,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 
@@ -330,6 +337,7 @@ private Q_SLOTS:
         QTRY_COMPARE(manager->property("posY").toReal(), 880.0);
         Q_EMIT table->dropViewEvent(mime.get());
         Q_EMIT table->leaveViewEvent();
+        QTRY_VERIFY(settled());
         QCOMPARE(testFolders::readFile(root + "B.LIC"), QByteArray("data"));
         QTRY_COMPARE(manager->property("posY").toReal(), 0.0);
     }
@@ -342,6 +350,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             sources << makeSource("licence", QStringLiteral("L%1.LIC").arg(i, 2, 10, QLatin1Char('0')));
         dropFiles(sources);
+        QTRY_VERIFY(settled());
         QStringList expected;
         for (int i = 0; i < 32; ++i)
             expected << QStringLiteral("L%1.LIC").arg(i, 2, 10, QLatin1Char('0'));
@@ -594,6 +603,7 @@ private Q_SLOTS:
         openManager();
         QCOMPARE(manager->licenceFiles().size(), 1);
         dropFiles({makeSource("licence", "A.LIC", "from the PC")});
+        QTRY_VERIFY(settled());
         QCOMPARE(testFolders::readFile(root + "A.LIC"), QByteArray("on the stick"));
         QCOMPARE(filesBelow(root), QStringList{"A.LIC"});
         QCOMPARE(manager->licenceFiles().size(), 1);
@@ -702,6 +712,7 @@ private Q_SLOTS:
         QVERIFY(answerShapeDialog(true));
         QTRY_VERIFY(openDialogs<shpOrLocalizedSprayingDialog>().isEmpty());
         QTRY_VERIFY(!manager->graphicsEffect());
+        QTRY_VERIFY(settled());
         QCOMPARE(filesBelow(root + "localizedSpraying"), (QStringList{"TWO.dbf", "TWO.shp", "TWO.shx"}));
         QCOMPARE(filesBelow(root + "shape"), (QStringList{"ONE.dbf", "ONE.shp", "ONE.shx"}));
         QCOMPARE(manager->recordCount(usbManagerWidget::ShpTab), 1);
@@ -745,6 +756,7 @@ private Q_SLOTS:
         QCOMPARE(parent, manager.get());
         QVERIFY(modal);
         QVERIFY(!manager->findChild<QFileDialog*>());
+        QTRY_VERIFY(settled());
         QCOMPARE(filesBelow(root), accept ? QStringList{"D.LIC"} : QStringList());
         QCOMPARE(manager->licenceFiles().size(), accept ? 1 : 0);
     }
@@ -944,6 +956,54 @@ private Q_SLOTS:
             QCOMPARE(manager->recordCount(tab), 0);
         QVERIFY(manager->licenceFiles().isEmpty());
         QCOMPARE(testFolders::readFile(source), sourceBytes);
+    }
+
+    // The stick stops answering once the manager is open: adding a licence and an export returns at
+    // once and the window goes on; both land, and are counted, once the stick answers again. Run in
+    // a child with a time limit and a private mount namespace.
+    void addsToAStickThatStopsAnswering()
+    {
+        if (!isolatedRun::isChild()) {
+            const QString unavailable = mediaRootFixture::fatStickUnavailable();
+            if (!unavailable.isEmpty())
+                TILLVANE_SKIP(unavailable);
+            isolatedRun::checkChild("the window hung on the stopped stick");
+            return;
+        }
+
+        QTemporaryDir elsewhere;
+        auto fat = std::make_unique<stoppedFuseMount>(elsewhere.filePath(QStringLiteral("STICK")), false);
+        QVERIFY(fat->isAnswering());
+        root = fat->root();
+        openManager();
+        const QStringList sources{makeSource("licence", "A.LIC"), makeSource("export", "E.qcf")};
+        QVERIFY(fat->stop());
+
+        stallMeter meter;
+        meter.start();
+        QElapsedTimer clock;
+        clock.start();
+        dropFiles(sources);
+        QVERIFY2(clock.elapsed() < volumeLane::promptWaitMs + 100,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(manager->stickWritesPending());
+        QTRY_VERIFY_WITH_TIMEOUT(manager->stickWidget()->memoryWidget()->isNotAnswering(),
+                                 volumeLane::notAnsweringMs + 5000);
+        QVERIFY(manager->licenceFiles().isEmpty());
+        const double stall = meter.stop();
+        QVERIFY2(meter.ownStall() < volumeLane::promptWaitMs + 100,
+                 qPrintable(QStringLiteral("the event loop stalled %1 ms of its own, %2 ms in all")
+                                .arg(meter.ownStall())
+                                .arg(stall)));
+
+        QVERIFY(fat->resume());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+        QCOMPARE(manager->licenceFiles().size(), 1);
+        QCOMPARE(testFolders::readFile(root + "A.LIC"), QByteArray("data"));
+        QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 1);
+        QVERIFY(!manager->stickWidget()->memoryWidget()->isNotAnswering());
+        manager.reset();
+        fat.reset();
     }
 };
 

@@ -323,6 +323,7 @@ private Q_SLOTS:
         // A file that cannot be read is not copied, and leaves nothing behind.
         const QStringList before = treeOf(root);
         manager->addNewQcfFile(QFileInfo(pc.filePath("missing.qcf")));
+        QTRY_VERIFY(!manager->stickWritesPending());
         QCOMPARE(treeOf(root), before);
     }
 
