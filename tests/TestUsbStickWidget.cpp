@@ -16,6 +16,7 @@
 #include "support/isolatedRun.h"
 #include "support/logCatcher.h"
 #include "support/mediaRootFixture.h"
+#include "support/processCensus.h"
 #include "support/stallMeter.h"
 #include "support/stoppedFuseMount.h"
 #include "support/testFolders.h"
@@ -326,7 +327,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!card->isSettingVolumeName(), 30000);
         const double stall = meter.stop();
         QVERIFY2(clock.elapsed() >= 10000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(meter.ownStall() < 100, qPrintable(stallText(meter, stall)));
+        // The sanitizer build runs every paint and event several times slower.
+        QVERIFY2(meter.ownStall() < 100 * processCensus::sanitizerSlowdown,
+                 qPrintable(stallText(meter, stall)));
         QVERIFY(!card->waitContainer());
         QCOMPARE(selectedUsbDriveName, QStringLiteral("SLOW NAME"));
         QCOMPARE(card->nameEdit()->text(), QStringLiteral("SLOW NAME"));

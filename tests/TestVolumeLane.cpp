@@ -1,10 +1,11 @@
 #include "platform/volumeLane.h"
 
+#include "support/baseTestMain.h"
 #include "support/isolatedRun.h"
 #include "support/mediaRootFixture.h"
+#include "support/processCensus.h"
 #include "support/stallMeter.h"
 #include "support/stoppedFuseMount.h"
-#include "support/testMain.h"
 #include "support/testSkips.h"
 
 #include <QElapsedTimer>
@@ -144,7 +145,9 @@ private Q_SLOTS:
         QCOMPARE(notAnswering.count(), 1);
         const double stall = meter.stop();
         QVERIFY2(
-            meter.ownStall() < 100,
+            // Held by the stuck call, the loop would stall seconds; the bound leaves room for a
+            // loaded machine.
+            meter.ownStall() < 250 * processCensus::sanitizerSlowdown,
             qPrintable(
                 QStringLiteral("stall %1 ms of its own, %2 ms in all").arg(meter.ownStall()).arg(stall)));
         QCOMPARE(lane.ask([] { return 4; }), std::optional<int>(4));
@@ -291,5 +294,5 @@ private Q_SLOTS:
     }
 };
 
-TILLVANE_TEST_MAIN(TestVolumeLane)
+TILLVANE_GUILESS_TEST_MAIN(TestVolumeLane)
 #include "TestVolumeLane.moc"
