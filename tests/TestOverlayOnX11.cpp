@@ -190,17 +190,16 @@ private Q_SLOTS:
         const QPoint origin = manager->mapToGlobal(QPoint(0, 0));
         deleteFileDialog* dialog = askToDelete();
         QVERIFY(dialog);
-        QTRY_VERIFY(sameColour(screen().pixelColor(origin + QPoint(440, 180)), QColor(240, 240, 240)));
-        const QImage after = screen();
-
         const QColor own = before.pixelColor(origin + ground);
-        const QColor seen = after.pixelColor(origin + ground);
         QVERIFY(own.lightness() > 150);
-        QVERIFY2(sameColour(
-                     seen,
-                     QColor::fromRgbF(own.redF() * veilLeft, own.greenF() * veilLeft, own.blueF() * veilLeft),
-                     3),
-                 qPrintable(seen.name() + " over " + own.name()));
+        const QColor veiled =
+            QColor::fromRgbF(own.redF() * veilLeft, own.greenF() * veilLeft, own.blueF() * veilLeft);
+        // The panel is as light at the start of the fade as at its end (the blurred manager beneath
+        // is light too): the veil tells when the fade, slower in a sanitizer build, has ended.
+        QTRY_VERIFY2(sameColour(screen().pixelColor(origin + ground), veiled, 3),
+                     qPrintable(screen().pixelColor(origin + ground).name() + " over " + own.name()));
+        const QImage after = screen();
+        QVERIFY(sameColour(after.pixelColor(origin + QPoint(440, 180)), QColor(240, 240, 240)));
         // Left of the panel, over the table: blurred, so its edges are far softer than the
         // manager's own would be under the veil alone.
         const QRect table(origin + QPoint(20, 150), QSize(200, 400));
