@@ -52,9 +52,9 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
       selectedLocalizedSprayingIndex(localizedSprayingTab.selected()), stickFiles(selectedUsbDrivePath),
       usbStickWidget(nullptr), separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
-      directoryChangeTimer(nullptr), leaveAppAfterEject(false), ejecting(false), ejectDialog(nullptr),
-      justRenamed(false), tabWidget(nullptr), managerBlur(nullptr), pendingQufThread(nullptr),
-      listingRows(nullptr), freeSpaceRefresh(nullptr), quorixChains(nullptr), newFileWorkers(nullptr)
+      directoryChangeTimer(nullptr), justRenamed(false), tabWidget(nullptr), managerBlur(nullptr),
+      pendingQufThread(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr), quorixChains(nullptr),
+      newFileWorkers(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -103,6 +103,10 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     separatorBlur = new QGraphicsBlurEffect();
     separatorBlur->setBlurRadius(15);
     separatorLine->setGraphicsEffect(separatorBlur); // the line owns its effect from here on
+
+    eject = new ejectFlow(*this, this);
+    connect(this, &usbManagerWidget::stickWritesFinished, eject, &ejectFlow::stickWritesEnded);
+    upload = new uploadFlow(qmfTab, stickFiles, *this, this);
 
     usbStickWidget = new UsbStickWidget(0, 0, this);
     connect(usbStickWidget, &UsbStickWidget::ejectUsbDeviceAndLeave, this,

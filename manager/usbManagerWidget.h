@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/XML_Thread.h"
+#include "manager/ejectFlow.h"
 #include "manager/fileTab.h"
 #include "manager/folderCheck.h"
+#include "manager/uploadFlow.h"
 #include "platform/stickFileSystem.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
@@ -46,6 +48,7 @@ class deleteFileDialog;
 class doubleCircleButtonsContainer;
 class ejectUsbDialog;
 class fileAddedIndicator;
+class ftpFileTransfertDialog;
 class multiButtonContainer;
 class overlayDialog;
 class stickWatcher;
@@ -57,8 +60,9 @@ class workerQueue;
 // usbManagerWidget*.cpp: this file's own .cpp builds the window and keeps the selection,
 // usbManagerWidgetListing.cpp fills the tabs, and each later topic (archives, adding, watcher,
 // deletion, rename, eject, upload) has its file. What needs no window lives in
-// stickListingRules, fileTab and stickWatcher.
-class usbManagerWidget : public QWidget
+// stickListingRules, fileTab and stickWatcher; the eject's and the upload's steps and state in
+// ejectFlow and uploadFlow, which reach the window through their hosts.
+class usbManagerWidget : public QWidget, private ejectFlow::host, private uploadFlow::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -284,12 +288,24 @@ private:
     void leaveManager();
     // Runs the eject tool on the stick; its end, or its failure to start, ends the eject.
     void startEjectTool();
-    // Set when the manager leaves: the close request that follows is granted.
-    bool leaving = false;
+    // What the eject lends of the window.
+    ejectUsbDialog* openEjectQuestion() override;
+    void stopStickReaders() override;
+    QObject* takeStickWatcher() override;
+    bool stickBusy() const override;
+    void showEjectWait() override;
+    void closeWindow() override;
+    void returnToSelection() override;
+    // The eject's state and steps.
+    ejectFlow* eject = nullptr;
 
     // The upload (usbManagerWidgetUpload.cpp).
-    // The job collection that the open upload dialog sends; its row may have moved meanwhile.
-    QString qmfPathBeingSent;
+    ftpFileTransfertDialog* openUploadDialog(const qmfFileInfoStruct& record, int row) override;
+    void watchStickFile(const QString& path) override;
+    void unwatchStickFile(const QString& path) override;
+    void renamingOnStick() override;
+    // The upload's state and steps.
+    uploadFlow* upload = nullptr;
 
     void makeStickLayout();
     void createUsbFileView();
@@ -393,9 +409,6 @@ private:
     QRect dropZoneRect;
     QFont dropMessageFont;
     QString dropMessage;
-    bool leaveAppAfterEject;
-    bool ejecting;
-    ejectUsbDialog* ejectDialog;
     QPalette dropZonePalette;
     QColor dropZoneColour;
     bool justRenamed;
