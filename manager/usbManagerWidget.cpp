@@ -6,8 +6,10 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
 #include "manager/customTabWidget.h"
+#include "manager/dropZone.h"
 #include "manager/fileAddedIndicator.h"
 #include "manager/overlayDialog.h"
+#include "manager/overlayHost.h"
 #include "manager/stickListingRules.h"
 #include "manager/timeSlicedQueue.h"
 #include "manager/workerQueue.h"
@@ -25,7 +27,6 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QThread>
 #include <QTimer>
 
@@ -40,10 +41,9 @@ constexpr int listingGatherMs = 15;
 } // namespace
 
 usbManagerWidget::usbManagerWidget(QWidget* parent)
-    : QWidget(parent), windowWidth(0), windowHeight(0), posY(0), posYAnimation(nullptr),
-      configurationFileInfoList(configurationTab.records()), updateFileInfoList(updateTab.records()),
-      qmfFileInfoList(qmfTab.records()), shpFileInfoList(shpTab.records()),
-      localizedSprayingFileInfoList(localizedSprayingTab.records()), dragDirection(0),
+    : QWidget(parent), windowWidth(0), windowHeight(0), configurationFileInfoList(configurationTab.records()),
+      updateFileInfoList(updateTab.records()), qmfFileInfoList(qmfTab.records()),
+      shpFileInfoList(shpTab.records()), localizedSprayingFileInfoList(localizedSprayingTab.records()),
       configurationListView(configurationTab.table()), updateListView(updateTab.table()),
       qmfListView(qmfTab.table()), shpListView(shpTab.table()),
       localizedSprayingListView(localizedSprayingTab.table()),
@@ -52,9 +52,9 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
       selectedLocalizedSprayingIndex(localizedSprayingTab.selected()), stickFiles(selectedUsbDrivePath),
       usbStickWidget(nullptr), separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
-      directoryChangeTimer(nullptr), justRenamed(false), tabWidget(nullptr), managerBlur(nullptr),
-      pendingQufThread(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr), quorixChains(nullptr),
-      newFileWorkers(nullptr)
+      directoryChangeTimer(nullptr), justRenamed(false), tabWidget(nullptr), overlays(new overlayHost(this)),
+      dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
+      quorixChains(nullptr), newFileWorkers(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -62,22 +62,17 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 
     setWindowTitle(QStringLiteral("Tillvane USB Manager"));
 
-    posYAnimation = new QPropertyAnimation(this, "posY", this);
-    posYAnimation->setDuration(500);
-    posYAnimation->setEasingCurve(QEasingCurve::InOutQuint);
+    connect(overlays, &overlayHost::overlayGone, this, &usbManagerWidget::forceHoverLeave);
 
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
-    dropZonePalette = palette();
+    dropArea = new dropZone(this, xmlData.getUIText(QStringLiteral("Commun/dropMessage")));
+    connect(dropArea, &dropZone::slid, this, &usbManagerWidget::slideContent);
     setAutoFillBackground(true);
-    dropZoneColour = QColor(40, 100, 255, 255);
 
     windowWidth = 880;
     windowHeight = 650;
-    dropZoneRect = QRect(110, 81, 660, 487);
-    dropMessageFont.setPointSize(19);
-    dropMessage = xmlData.getUIText(QStringLiteral("Commun/dropMessage"));
 
     setFixedSize(windowWidth, windowHeight);
     setGeometry((screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2, windowWidth,

@@ -10,15 +10,11 @@
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
 
-#include <QColor>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QHash>
 #include <QList>
-#include <QPalette>
 #include <QPointer>
-#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -36,7 +32,6 @@ class QGraphicsBlurEffect;
 class QLabel;
 class QMimeData;
 class QPaintEvent;
-class QPropertyAnimation;
 class QThread;
 class QTimer;
 class UsbStickWidget;
@@ -46,11 +41,13 @@ class customListView;
 class customTabWidget;
 class deleteFileDialog;
 class doubleCircleButtonsContainer;
+class dropZone;
 class ejectUsbDialog;
 class fileAddedIndicator;
 class ftpFileTransfertDialog;
 class multiButtonContainer;
 class overlayDialog;
+class overlayHost;
 class stickWatcher;
 class timeSlicedQueue;
 class workerQueue;
@@ -80,7 +77,7 @@ public:
     explicit usbManagerWidget(QWidget* parent = nullptr);
     ~usbManagerWidget() override;
 
-    qreal getPosY() const { return posY; }
+    qreal getPosY() const;
     void setPosY(qreal value);
 
     // Tab caption with its file count: "|" breaks the line, "#" takes the count.
@@ -185,7 +182,7 @@ public Q_SLOTS:
     // The files that one read of the watcher told, handled as one batch.
     void displayFileChanges(const QStringList& paths);
 
-    // The overlay protocol (usbManagerWidgetOverlay.cpp).
+    // The overlay protocol (usbManagerWidgetOverlay.cpp, kept by overlayHost).
     void applyBlur();
     void handleDialogWillClose();
 
@@ -258,8 +255,8 @@ private:
     void addNewQmfFile(const QFileInfo& chosenFile);
     void addNewLicFile(const QFileInfo& chosenFile);
     void copyShpFiles(const QFileInfo& shpFile, bool isDoseModulation);
-    // posY at the previous write: the setter moves the content by the difference.
-    int lastPosY = 0;
+    // Moves the content by the drop zone's slide step.
+    void slideContent(int step);
 
     // Deletion (usbManagerWidgetDeletion.cpp).
     // The question before the row's file leaves the stick, with the dialog of the record's kind
@@ -353,8 +350,6 @@ private:
     XML_Thread xmlData;
     int windowWidth;
     int windowHeight;
-    int posY;
-    QPropertyAnimation* posYAnimation;
     // The five tabs; the names below are how the manager reads them.
     fileTab<configurationFileInfoStruct> configurationTab;
     fileTab<updateFileInfoStruct> updateTab;
@@ -367,7 +362,6 @@ private:
     QList<QFileInfo> licFileInfoList;
     const QList<QFileInfo>& shpFileInfoList;
     const QList<QFileInfo>& localizedSprayingFileInfoList;
-    int dragDirection;
     customListView* const& configurationListView;
     customListView* const& updateListView;
     customListView* const& qmfListView;
@@ -406,14 +400,12 @@ private:
     QStringList watchedDirectories;
     QTimer* directoryChangeTimer;
     QString lastChangedDirectory;
-    QRect dropZoneRect;
-    QFont dropMessageFont;
-    QString dropMessage;
-    QPalette dropZonePalette;
-    QColor dropZoneColour;
     bool justRenamed;
     customTabWidget* tabWidget;
-    QGraphicsBlurEffect* managerBlur;
+    // The blur and the stacking of the overlay dialogs.
+    overlayHost* overlays;
+    // The drag-and-drop feedback: the slide and the zone it uncovers.
+    dropZone* dropArea;
     QList<fileAddedIndicator*> fileAddedIndicatorList;
     QList<QObject*> copyThreadList;
     // Solvik adds that run beside the queue.

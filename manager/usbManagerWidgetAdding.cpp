@@ -6,6 +6,8 @@
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
+#include "manager/dropZone.h"
+#include "manager/overlayHost.h"
 #include "manager/shpOrLocalizedSprayingDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "widgets/doubleCircleButtonsContainer.h"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QUrl>
 
 #include <algorithm>
@@ -73,78 +74,59 @@ QString companionOf(const QString& path, const QString& extension)
 
 void usbManagerWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    event->acceptProposedAction();
-    startDragDropEnterAnim(event->position().toPoint().x() > width() / 2 ? 1 : -1);
+    dropArea->dragEntered(event);
 }
 
 void usbManagerWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->acceptProposedAction();
+    dropArea->dragMoved(event);
 }
 
 void usbManagerWidget::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    event->accept();
-    startDragDropLeaveAnim();
+    dropArea->dragLeft(event);
 }
 
 void usbManagerWidget::dropEvent(QDropEvent* event)
 {
     handleDropData(event->mimeData());
-    event->acceptProposedAction();
-    startDragDropLeaveAnim();
+    dropArea->dropped(event);
 }
 
-// Both slides start from where the content stands, so a quick in and out reverses smoothly.
 void usbManagerWidget::startDragDropEnterAnim(int side)
 {
-    dragDirection = side;
-    posYAnimation->stop();
-    posYAnimation->setStartValue(qreal(posY));
-    posYAnimation->setEndValue(qreal(width() * dragDirection));
-    posYAnimation->start();
+    dropArea->startDragDropEnterAnim(side);
 }
 
 void usbManagerWidget::startDragDropLeaveAnim()
 {
-    posYAnimation->stop();
-    posYAnimation->setStartValue(qreal(posY));
-    posYAnimation->setEndValue(0.0);
-    posYAnimation->start();
+    dropArea->startDragDropLeaveAnim();
+}
+
+qreal usbManagerWidget::getPosY() const
+{
+    return dropArea->getPosY();
 }
 
 void usbManagerWidget::setPosY(qreal value)
 {
-    posY = int(value);
-    const int d = posY - lastPosY;
+    dropArea->setPosY(value);
+}
+
+void usbManagerWidget::slideContent(int step)
+{
     for (QWidget* content : std::initializer_list<QWidget*>{
              separatorLine, usbStickWidget, tabWidget, addDeleteButtonContainer, renameSendButtonContainer})
-        content->move(content->x() - d, content->y());
+        content->move(content->x() - step, content->y());
     if (licFileLabel)
         licFileLabel->move(addDeleteButtonContainer->x() - windowWidth + 100, licFileLabel->y());
-    update();
-    lastPosY = posY;
 }
 
 void usbManagerWidget::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
-    const int w = width();
-    // A slide reversed to the other side passes through values of the other sign for a moment.
-    const int a = std::clamp(posY * dragDirection, 0, w);
     QPainter painter(this);
-    painter.setOpacity(qreal(a) / w);
-
-    const int red = int(240 - a * 370 / (2.8 * w));
-    const int green = int(240 - a * 370 / (5.2 * w));
-    dropZonePalette.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(red, green, 240, 255)));
-    setPalette(dropZonePalette);
-
-    painter.setPen(QPen(Qt::white, 5.0, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawRoundedRect(dropZoneRect, 10, 10, Qt::AbsoluteSize);
-    painter.setPen(Qt::black);
-    painter.setFont(dropMessageFont);
-    painter.drawText(dropZoneRect, Qt::AlignCenter, dropMessage);
+    dropArea->paint(painter);
 }
 
 void usbManagerWidget::handleDropData(const QMimeData* mimeData)
@@ -269,7 +251,7 @@ void usbManagerWidget::shpOrLocalizedSprayingFile(const QFileInfo& currentShpFil
 {
     qDebug() << " \n usbManagerWidget::shpOrLocalizedSprayingFile() | file :" << currentShpFile.filePath();
     const QRect managerGeometry = geometry();
-    const bool isFirstOverlay = managerBlur == nullptr;
+    const bool isFirstOverlay = !overlays->isBlurred();
     auto* dialog = new shpOrLocalizedSprayingDialog(currentShpFile, isFirstOverlay, managerGeometry);
     applyBlur();
     connect(dialog, &shpOrLocalizedSprayingDialog::isShp, this, &usbManagerWidget::addDoseModulationFile);

@@ -3,6 +3,7 @@
 #include "manager/usbManagerWidget.h"
 
 #include "manager/fileConflictDialog.h"
+#include "manager/overlayHost.h"
 #include "widgets/customListView.h"
 #include "workers/fileHelpers.h"
 #include "workers/handleVrcFile_Thread.h"
@@ -14,7 +15,7 @@ void usbManagerWidget::displayFileConflictWindow(const QList<updateFileInfoStruc
     if (myUpdateFileInfoList.size() != 2)
         return;
     const QRect managerGeometry = geometry();
-    const bool isFirstOverlay = managerBlur == nullptr;
+    const bool isFirstOverlay = !overlays->isBlurred();
     auto* dialog = new fileConflictDialog(myUpdateFileInfoList, isFirstOverlay, managerGeometry);
     applyBlur();
     connect(dialog, &fileConflictDialog::deleteOriginalFile, this, &usbManagerWidget::handleFileConflict);
