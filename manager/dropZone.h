@@ -16,9 +16,9 @@ class QDropEvent;
 class QPainter;
 class QWidget;
 
-// The feedback of a drag over a window: the window's content slides out to the side the drag
-// came in from (posY, animated), uncovering a dotted zone with the drop message, while the
-// window's background turns blue. The window moves its content by slid's steps and calls paint
+// The feedback of a drag over a window: the window's content slides a whole width away from the
+// side the drag came in on (posY, animated), uncovering a dotted zone with the drop message,
+// while the window's background turns blue. The window moves its content by slid's steps and calls paint
 // from its paintEvent.
 class dropZone : public QObject
 {

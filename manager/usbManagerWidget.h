@@ -58,7 +58,8 @@ class workerQueue;
 // usbManagerWidgetListing.cpp fills the tabs, and each later topic (archives, adding, watcher,
 // deletion, rename, eject, upload) has its file. What needs no window lives in
 // stickListingRules, fileTab and stickWatcher; the eject's and the upload's steps and state in
-// ejectFlow and uploadFlow, which reach the window through their hosts.
+// ejectFlow and uploadFlow, which reach the window through their hosts; the overlays' blur and the
+// drop zone's slide in overlayHost and dropZone.
 class usbManagerWidget : public QWidget, private ejectFlow::host, private uploadFlow::host
 {
     Q_OBJECT

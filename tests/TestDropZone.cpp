@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTest::newRow("just right of the middle") << 441;
     }
 
-    // In: the content slides a whole width out to the drag's side; out, or dropped: back to 0.
+    // In: posY runs a whole width towards the drag's side; out, or dropped: back to 0.
     void slidesTowardsTheDragSide()
     {
         QFETCH(int, x);
