@@ -17,7 +17,6 @@
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
-#include "widgets/dropShadowEffect.h"
 #include "widgets/graphicsMultiButton.h"
 #include "widgets/multiButtonContainer.h"
 #include "workers/fileInfoMetaTypes.h"
@@ -225,7 +224,7 @@ template <typename Sender> void usbManagerWidget::forwardDrags(Sender* sender)
 
 void usbManagerWidget::applyDropShadow(QWidget* widget)
 {
-    auto* shadow = new dropShadowEffect(widget);
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
     shadow->setOffset(0, 0);
     shadow->setColor(QColor(0, 0, 0, 75));
     shadow->setBlurRadius(50);
@@ -259,12 +258,18 @@ void usbManagerWidget::createUsbFileView()
 
     auto makeTable = [&](int tab, const QStringList& headers, const QList<int>& widths,
                          void (usbManagerWidget::*selectionSlot)(int)) {
+        // The shadow lies on a still backing under the table: on the table itself, each row that
+        // comes or goes would blur the whole table again, which stalls the window in a burst.
+        auto* shadowBacking = new QWidget(pages.at(tab));
+        shadowBacking->setGeometry(tableRect);
+        shadowBacking->setAutoFillBackground(true);
+        applyDropShadow(shadowBacking);
+        shadowBacking->show();
         auto* table = new customListView(headers, widths, tableRect, pages.at(tab));
         connect(table, &customListView::selectionChange, this, selectionSlot);
         connect(table, &customListView::cancelAllSelection, this,
                 &usbManagerWidget::handleCancelAllSelection);
         forwardDrags(table);
-        applyDropShadow(table);
         table->show();
         tabRows()[size_t(tab)]->setTable(table);
     };
