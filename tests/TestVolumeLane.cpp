@@ -253,10 +253,20 @@ private Q_SLOTS:
             // cannot be stopped: that would hang the sanitizer's check, not the program.
             const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
             qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "detect_leaks=0");
+            // The child leaves its stick's folder for the exit: it lies in a folder of the parent's,
+            // which goes once the child, its mount namespace and its daemon have gone.
+            QTemporaryDir childTemp;
+            QVERIFY(childTemp.isValid());
+            const QByteArray temp = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(childTemp.path()));
             QElapsedTimer clock;
             clock.start();
             const isolatedRun::result run = isolatedRun::testFunction(QTest::currentTestFunction(), 60000);
             qputenv("ASAN_OPTIONS", sanitizer);
+            if (temp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", temp);
             if (!run.unavailable.isEmpty())
                 TILLVANE_SKIP(run.unavailable);
             const QByteArray tail = run.output.right(4000);
