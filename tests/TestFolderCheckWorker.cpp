@@ -13,12 +13,7 @@
 #include <QSignalSpy>
 
 namespace {
-QByteArray configuration(int serialValue)
-{
-    vrcFixture::configurationFields fields;
-    fields.serialValue = serialValue;
-    return vrcFixture::configurationFile(fields);
-}
+using vrcFixture::configuration;
 } // namespace
 
 // One folder check in its own thread on a real folder: what it reads, what it hands back and what

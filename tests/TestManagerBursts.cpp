@@ -30,12 +30,7 @@
 using managerTesting::newRowNames;
 
 namespace {
-QByteArray configuration(int serialValue)
-{
-    vrcFixture::configurationFields fields;
-    fields.serialValue = serialValue;
-    return vrcFixture::configurationFile(fields);
-}
+using vrcFixture::configuration;
 
 QString fileNameOf(const QString& path)
 {

@@ -26,12 +26,7 @@ using managerTesting::newRowNames;
 using managerTesting::sortedRows;
 
 namespace {
-QByteArray configuration(int serialValue)
-{
-    vrcFixture::configurationFields fields;
-    fields.serialValue = serialValue;
-    return vrcFixture::configurationFile(fields);
-}
+using vrcFixture::configuration;
 } // namespace
 
 // The stick watcher in the real manager, with real file-system notices: files that other

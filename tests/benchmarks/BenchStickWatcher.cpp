@@ -94,12 +94,7 @@ private:
     qint64 lastCpu = 0;
 };
 
-QByteArray configuration(int serialValue)
-{
-    vrcFixture::configurationFields fields;
-    fields.serialValue = serialValue;
-    return vrcFixture::configurationFile(fields);
-}
+using vrcFixture::configuration;
 
 QString configurationPath(const QString& root, int i)
 {

@@ -134,6 +134,13 @@ QByteArray configurationFile(const configurationFields& fields)
     return fields.scrambled ? scrambleChained(content) : content;
 }
 
+QByteArray configuration(int serialValue)
+{
+    configurationFields fields;
+    fields.serialValue = serialValue;
+    return configurationFile(fields);
+}
+
 QByteArray scramblePlain(const QByteArray& plain)
 {
     QByteArray stored = plain;

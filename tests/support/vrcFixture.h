@@ -60,6 +60,8 @@ struct configurationFields
 
 QByteArray configurationContent(const configurationFields& fields = {});
 QByteArray configurationFile(const configurationFields& fields = {});
+// A scrambled configuration file that differs from others by its serial number alone.
+QByteArray configuration(int serialValue);
 
 // The inverse of the reader's two descrambling variants.
 QByteArray scramblePlain(const QByteArray& plain);
