@@ -5,6 +5,16 @@
 void fileTabRows::setTable(customListView* table)
 {
     view = table;
+    connect(this, &fileTabRows::rowAdded, table, &customListView::addLineItem);
+    connect(this, &fileTabRows::rowsRemoved, table, [table](const QList<int>& indexes) {
+        table->removeLineItems(indexes);
+        table->clearSelection();
+    });
+    connect(this, &fileTabRows::rowChanged, table, [table](int index, const QStringList& cells) {
+        for (int column = 0; column < cells.size(); ++column)
+            table->updateLineItemContent(index, column, cells.at(column));
+    });
+    connect(this, &fileTabRows::selectionCleared, table, &customListView::clearSelection);
 }
 
 void fileTabRows::toggleSelection(int index)
@@ -16,29 +26,12 @@ void fileTabRows::clearSelection()
 {
     if (selectedRow == -1)
         return;
-    view->clearSelection();
     selectedRow = -1;
-}
-
-void fileTabRows::addRow(const QStringList& cells, bool isNew)
-{
-    view->addLineItem(cells, isNew);
-}
-
-void fileTabRows::removeRow(int index)
-{
-    removeRows({index});
+    Q_EMIT selectionCleared();
 }
 
 void fileTabRows::removeRows(const QList<int>& indexes)
 {
-    view->removeLineItems(indexes);
-    view->clearSelection();
     selectedRow = -1;
-}
-
-void fileTabRows::setRowCells(int index, const QStringList& cells)
-{
-    for (int column = 0; column < cells.size(); ++column)
-        view->updateLineItemContent(index, column, cells.at(column));
+    Q_EMIT rowsRemoved(indexes);
 }

@@ -40,16 +40,8 @@ constexpr int listingGatherMs = 15;
 } // namespace
 
 usbManagerWidget::usbManagerWidget(QWidget* parent)
-    : QWidget(parent), windowWidth(0), windowHeight(0), configurationFileInfoList(configurationTab.records()),
-      updateFileInfoList(updateTab.records()), qmfFileInfoList(qmfTab.records()),
-      shpFileInfoList(shpTab.records()), localizedSprayingFileInfoList(localizedSprayingTab.records()),
-      configurationListView(configurationTab.table()), updateListView(updateTab.table()),
-      qmfListView(qmfTab.table()), shpListView(shpTab.table()),
-      localizedSprayingListView(localizedSprayingTab.table()),
-      selectedConfigurationIndex(configurationTab.selected()), selectedUpdateIndex(updateTab.selected()),
-      selectedQmfIndex(qmfTab.selected()), selectedShpIndex(shpTab.selected()),
-      selectedLocalizedSprayingIndex(localizedSprayingTab.selected()), stickFiles(selectedUsbDrivePath),
-      usbStickWidget(nullptr), separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
+    : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
+      separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
       directoryChangeTimer(nullptr), justRenamed(false), tabWidget(nullptr), overlays(new overlayHost(this)),
       dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
@@ -81,14 +73,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 
     registerFileInfoMetaTypes();
 
-    vrcUpdateDirName = QStringLiteral("sprayer/version");
-    gpsOutDirName = QStringLiteral("sprayer/gps/out");
-    restoreDirName = QStringLiteral("sprayer/restore");
-    configurationDirName = QStringLiteral("sprayer/");
-    doseModulationDirName = QStringLiteral("shape/");
-    localizedSprayingDirName = QStringLiteral("localizedSpraying/");
-    watchedDirectories = QStringList{root, root + vrcUpdateDirName, root + configurationDirName,
-                                     root + doseModulationDirName, root + localizedSprayingDirName};
+    watchedDirectories = layout.watchedDirectories();
 
     separatorLine = new QFrame(this);
     separatorLine->setLineWidth(15);
@@ -100,7 +85,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 
     eject = new ejectFlow(*this, this);
     connect(this, &usbManagerWidget::stickWritesFinished, eject, &ejectFlow::stickWritesEnded);
-    upload = new uploadFlow(qmfTab, stickFiles, *this, this);
+    upload = new uploadFlow(tabModel.qmfTab, layout.stickFiles, *this, this);
 
     usbStickWidget = new UsbStickWidget(0, 0, this);
     connect(usbStickWidget, &UsbStickWidget::ejectUsbDeviceAndLeave, this,
@@ -142,19 +127,12 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     connect(this, &usbManagerWidget::forceHoverLeave, renameSendButtonContainer,
             &doubleCircleButtonsContainer::forceHoverLeave);
 
-    vrcUpdateDirectory_globalPath = root + vrcUpdateDirName;
-    doseModulationDirectory_globalPath = root + doseModulationDirName;
-    localizedSprayingDirectory_globalPath = root + localizedSprayingDirName;
-    vrcUpdateDir = QDir(vrcUpdateDirectory_globalPath);
-    gpsOutDir = QDir(root + gpsOutDirName);
-    restoreDir = QDir(root + restoreDirName);
-    configurationDir = QDir(root + configurationDirName);
-    rootDir = QDir(root);
-    doseModulationDir = QDir(doseModulationDirectory_globalPath);
-    localizedSprayingDir = QDir(localizedSprayingDirectory_globalPath);
+    vrcUpdateDirectory_globalPath = root + layout.vrcUpdateDirName;
+    doseModulationDirectory_globalPath = root + layout.doseModulationDirName;
+    localizedSprayingDirectory_globalPath = root + layout.localizedSprayingDirName;
     makeStickLayout();
     // What copies cut short by a pulled stick or an ended program left in the layout.
-    stickFiles.removeLeftovers(watchedDirectories);
+    layout.stickFiles.removeLeftovers(watchedDirectories);
 
     // A folder reached through a link is not the stick's: its notices would start work there.
     QStringList onTheStick;
@@ -198,21 +176,9 @@ usbManagerWidget::~usbManagerWidget()
     stopStickWrites();
 }
 
-// The layout's folders, made where missing. One that lies behind a symbolic link (a "sprayer"
-// that points elsewhere) is left alone: nothing is made outside the stick.
 void usbManagerWidget::makeStickLayout()
 {
-    const QString root = selectedUsbDrivePath;
-    for (const QString& name :
-         {vrcUpdateDirName, gpsOutDirName, restoreDirName, doseModulationDirName, localizedSprayingDirName}) {
-        const QString folder = root + name;
-        if (!nativeFileSystem::isLinkFreeBelow(root, folder))
-            qDebug() << folder << "lies behind a link: not made";
-        else if (nativeFileSystem::fileStatus(folder).kind == nativeFileSystem::EntryKind::Folder)
-            qDebug() << folder << "exists !!";
-        else
-            stickFiles.makeFolders(folder);
-    }
+    layout.makeFolders();
 }
 
 template <typename Sender> void usbManagerWidget::forwardDrags(Sender* sender)
@@ -271,7 +237,7 @@ void usbManagerWidget::createUsbFileView()
                 &usbManagerWidget::handleCancelAllSelection);
         forwardDrags(table);
         table->show();
-        tabRows()[size_t(tab)]->setTable(table);
+        tabModel.rows(tab)->setTable(table);
     };
 
     makeTable(ConfigurationTab, {deviceType, fileName, serialNumber, exportDate}, {80, 300, 150, 115},
@@ -300,34 +266,24 @@ void usbManagerWidget::createUsbFileView()
     listLocalizedSprayingFiles();
     updateTabCaption(LocalizedSprayingTab);
 
-    licFileInfoList.clear();
+    tabModel.licFileInfoList.clear();
     listLicFiles();
-}
-
-std::array<fileTabRows*, usbManagerWidget::TabCount> usbManagerWidget::tabRows()
-{
-    return {&configurationTab, &updateTab, &qmfTab, &shpTab, &localizedSprayingTab};
 }
 
 customListView* usbManagerWidget::listView(int tabIndex) const
 {
-    const std::array<customListView*, TabCount> tables{configurationListView, updateListView, qmfListView,
-                                                       shpListView, localizedSprayingListView};
-    return tabIndex >= 0 && tabIndex < TabCount ? tables[size_t(tabIndex)] : nullptr;
+    const fileTabRows* rows = tabModel.rows(tabIndex);
+    return rows ? rows->table() : nullptr;
 }
 
 int usbManagerWidget::selectedIndex(int tabIndex) const
 {
-    const std::array<int, TabCount> indexes{selectedConfigurationIndex, selectedUpdateIndex, selectedQmfIndex,
-                                            selectedShpIndex, selectedLocalizedSprayingIndex};
-    return tabIndex >= 0 && tabIndex < TabCount ? indexes[size_t(tabIndex)] : -1;
+    return tabModel.selected(tabIndex);
 }
 
 int usbManagerWidget::recordCount(int tabIndex) const
 {
-    const std::array<int, TabCount> counts{configurationTab.count(), updateTab.count(), qmfTab.count(),
-                                           shpTab.count(), localizedSprayingTab.count()};
-    return tabIndex >= 0 && tabIndex < TabCount ? counts[size_t(tabIndex)] : 0;
+    return tabModel.count(tabIndex);
 }
 
 QString usbManagerWidget::buildTabCaption(const QString& caption, int count)
@@ -346,15 +302,9 @@ void usbManagerWidget::updateTabCaption(int tabIndex)
                                           recordCount(tabIndex)));
 }
 
-// One selection over the five tables: a second click on the selected row clears it.
 void usbManagerWidget::selectRow(int tabIndex, int index)
 {
-    const std::array<fileTabRows*, TabCount> tabs = tabRows();
-    tabs[size_t(tabIndex)]->toggleSelection(index);
-    for (int tab = 0; tab < TabCount; ++tab) {
-        if (tab != tabIndex)
-            tabs[size_t(tab)]->clearSelection();
-    }
+    tabModel.select(tabIndex, index);
     updateActionButtons();
 }
 
@@ -385,20 +335,16 @@ void usbManagerWidget::handleLocalizedSprayingSelectionChanged(int index)
 
 void usbManagerWidget::handleCancelAllSelection()
 {
-    for (fileTabRows* tab : tabRows())
-        tab->clearSelection();
+    tabModel.clearSelections();
     updateActionButtons();
 }
 
 void usbManagerWidget::updateActionButtons()
 {
-    const bool anySelected = selectedConfigurationIndex != -1 || selectedUpdateIndex != -1 ||
-                             selectedQmfIndex != -1 || selectedShpIndex != -1 ||
-                             selectedLocalizedSprayingIndex != -1;
-    addDeleteButtonContainer->multiButton->setState(anySelected ? 0 : 1);
-    if (selectedConfigurationIndex != -1)
+    addDeleteButtonContainer->multiButton->setState(tabModel.anySelected() ? 0 : 1);
+    if (selectedConfigurationIndex() != -1)
         Q_EMIT display_EditButton();
-    else if (selectedQmfIndex != -1)
+    else if (selectedQmfIndex() != -1)
         Q_EMIT display_sendQmfButton();
     else
         Q_EMIT hide_bothButtons();

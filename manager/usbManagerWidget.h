@@ -2,10 +2,10 @@
 
 #include "app/XML_Thread.h"
 #include "manager/ejectFlow.h"
-#include "manager/fileTab.h"
+#include "manager/fileTabs.h"
 #include "manager/folderCheck.h"
+#include "manager/stickLayout.h"
 #include "manager/uploadFlow.h"
-#include "platform/stickFileSystem.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
@@ -67,12 +67,12 @@ class usbManagerWidget : public QWidget, private ejectFlow::host, private upload
 public:
     enum Tab
     {
-        ConfigurationTab = 0,
-        UpdateTab,
-        QmfTab,
-        ShpTab,
-        LocalizedSprayingTab,
-        TabCount
+        ConfigurationTab = fileTabs::ConfigurationTab,
+        UpdateTab = fileTabs::UpdateTab,
+        QmfTab = fileTabs::QmfTab,
+        ShpTab = fileTabs::ShpTab,
+        LocalizedSprayingTab = fileTabs::LocalizedSprayingTab,
+        TabCount = fileTabs::TabCount
     };
 
     explicit usbManagerWidget(QWidget* parent = nullptr);
@@ -122,13 +122,13 @@ public:
     int recordCount(int tabIndex) const;
     const QList<configurationFileInfoStruct>& configurationRecords() const
     {
-        return configurationFileInfoList;
+        return configurationFileInfoList();
     }
-    const QList<updateFileInfoStruct>& updateRecords() const { return updateFileInfoList; }
-    const QList<qmfFileInfoStruct>& qmfRecords() const { return qmfFileInfoList; }
-    const QList<QFileInfo>& shpRecords() const { return shpFileInfoList; }
-    const QList<QFileInfo>& localizedSprayingRecords() const { return localizedSprayingFileInfoList; }
-    const QList<QFileInfo>& licenceFiles() const { return licFileInfoList; }
+    const QList<updateFileInfoStruct>& updateRecords() const { return updateFileInfoList(); }
+    const QList<qmfFileInfoStruct>& qmfRecords() const { return qmfFileInfoList(); }
+    const QList<QFileInfo>& shpRecords() const { return shpFileInfoList(); }
+    const QList<QFileInfo>& localizedSprayingRecords() const { return localizedSprayingFileInfoList(); }
+    const QList<QFileInfo>& licenceFiles() const { return tabModel.licFileInfoList; }
     stickWatcher* watcher() const { return systemWatcher; }
 
 Q_SIGNALS:
@@ -311,7 +311,6 @@ private:
     // The drop zone follows drags over every child that forwards them.
     template <typename Sender> void forwardDrags(Sender* sender);
     void selectRow(int tabIndex, int index);
-    std::array<fileTabRows*, TabCount> tabRows();
 
     void listVrcConfigurationFile();
     void listVrcUpdateFile();
@@ -351,43 +350,26 @@ private:
     XML_Thread xmlData;
     int windowWidth;
     int windowHeight;
-    // The five tabs; the names below are how the manager reads them.
-    fileTab<configurationFileInfoStruct> configurationTab;
-    fileTab<updateFileInfoStruct> updateTab;
-    fileTab<qmfFileInfoStruct> qmfTab;
-    fileTab<QFileInfo> shpTab;
-    fileTab<QFileInfo> localizedSprayingTab;
-    const QList<configurationFileInfoStruct>& configurationFileInfoList;
-    const QList<updateFileInfoStruct>& updateFileInfoList;
-    const QList<qmfFileInfoStruct>& qmfFileInfoList;
-    QList<QFileInfo> licFileInfoList;
-    const QList<QFileInfo>& shpFileInfoList;
-    const QList<QFileInfo>& localizedSprayingFileInfoList;
-    customListView* const& configurationListView;
-    customListView* const& updateListView;
-    customListView* const& qmfListView;
-    customListView* const& shpListView;
-    customListView* const& localizedSprayingListView;
-    const int& selectedConfigurationIndex;
-    const int& selectedUpdateIndex;
-    const int& selectedQmfIndex;
-    const int& selectedShpIndex;
-    const int& selectedLocalizedSprayingIndex;
-    QString vrcUpdateDirName;
-    QString gpsOutDirName;
-    QString restoreDirName;
-    QString configurationDirName;
-    QString doseModulationDirName;
-    QString localizedSprayingDirName;
-    QDir vrcUpdateDir;
-    QDir gpsOutDir;
-    QDir restoreDir;
-    QDir configurationDir;
-    QDir rootDir;
-    QDir doseModulationDir;
-    QDir localizedSprayingDir;
-    // Every write, removal and rename on the stick.
-    const stickFileSystem stickFiles;
+    // The five tabs' records, rows and selections; the lists and indexes by their names.
+    fileTabs tabModel;
+    const QList<configurationFileInfoStruct>& configurationFileInfoList() const
+    {
+        return tabModel.configurationTab.records();
+    }
+    const QList<updateFileInfoStruct>& updateFileInfoList() const { return tabModel.updateTab.records(); }
+    const QList<qmfFileInfoStruct>& qmfFileInfoList() const { return tabModel.qmfTab.records(); }
+    const QList<QFileInfo>& shpFileInfoList() const { return tabModel.shpTab.records(); }
+    const QList<QFileInfo>& localizedSprayingFileInfoList() const
+    {
+        return tabModel.localizedSprayingTab.records();
+    }
+    int selectedConfigurationIndex() const { return tabModel.configurationTab.selected(); }
+    int selectedUpdateIndex() const { return tabModel.updateTab.selected(); }
+    int selectedQmfIndex() const { return tabModel.qmfTab.selected(); }
+    int selectedShpIndex() const { return tabModel.shpTab.selected(); }
+    int selectedLocalizedSprayingIndex() const { return tabModel.localizedSprayingTab.selected(); }
+    // The stick's folders and the one way to write there.
+    const stickLayout layout;
     // Set when the manager goes: the copies on the stick's lane stop between two pieces.
     const std::shared_ptr<std::atomic_bool> laneCopiesStopped = std::make_shared<std::atomic_bool>(false);
     UsbStickWidget* usbStickWidget;

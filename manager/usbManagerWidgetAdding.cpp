@@ -232,7 +232,7 @@ void usbManagerWidget::addNewLicFile(const QFileInfo& chosenFile)
     const QString source = chosenFile.filePath();
     const QString target = selectedUsbDrivePath + chosenFile.fileName();
     copyOnStick(
-        [files = stickFiles, source, target](const std::function<bool()>& stopRequested) {
+        [files = layout.stickFiles, source, target](const std::function<bool()>& stopRequested) {
             if (files.copyAsNew(source, target, stopRequested))
                 return target;
             qDebug() << " Cannot copy LIC File :" << source << " to " << target;
@@ -242,7 +242,7 @@ void usbManagerWidget::addNewLicFile(const QFileInfo& chosenFile)
             if (copied.isEmpty())
                 return;
             addFileToSystemWatcher(copied);
-            licFileInfoList.append(QFileInfo(copied));
+            tabModel.licFileInfoList.append(QFileInfo(copied));
             updateLicFileLabel();
         });
 }
@@ -289,14 +289,14 @@ void usbManagerWidget::copyShpFiles(const QFileInfo& shpFile, bool isDoseModulat
         qDebug() << " usbManagerWidget::copyShpFiles() | incomplete shape set :" << shp;
         return;
     }
-    const QString folder =
-        selectedUsbDrivePath + (isDoseModulation ? doseModulationDirName : localizedSprayingDirName);
+    const QString folder = selectedUsbDrivePath + (isDoseModulation ? layout.doseModulationDirName
+                                                                    : layout.localizedSprayingDirName);
     const QString shpTarget = folder + shpFile.fileName();
     const QStringList sources{shp, shx, dbf};
     const QStringList targets{shpTarget, companionOf(shpTarget, QStringLiteral(".shx")),
                               companionOf(shpTarget, QStringLiteral(".dbf"))};
     copyOnStick(
-        [files = stickFiles, sources, targets](const std::function<bool()>& stopRequested) {
+        [files = layout.stickFiles, sources, targets](const std::function<bool()>& stopRequested) {
             static const char* const failures[] = {
                 " Cannot copy SHP File :", " Cannot copy SHX File :", " Cannot copy DBF File :"};
             for (qsizetype i = 0; i < sources.size(); ++i) {

@@ -41,7 +41,7 @@ QString usbManagerWidget::findSuitableName(const QString& path, const QString& e
 void usbManagerWidget::listQcfFile()
 {
     qDebug() << " \n usbManagerWidget::listQcfFile()";
-    configuration_globalPath = selectedUsbDrivePath + configurationDirName;
+    configuration_globalPath = selectedUsbDrivePath + layout.configurationDirName;
     const QStringList exports = stickListingRules::listEntries(
         selectedUsbDrivePath, configuration_globalPath, {QStringLiteral("*.qcf")},
         stickListingRules::entryKinds::FilesAndFolders);
@@ -72,10 +72,10 @@ void usbManagerWidget::listQufFile()
 void usbManagerWidget::addNewQcfFile(const QFileInfo& chosenFile)
 {
     const QString source = chosenFile.absoluteFilePath();
-    const QString wanted = selectedUsbDrivePath + configurationDirName + chosenFile.fileName();
+    const QString wanted = selectedUsbDrivePath + layout.configurationDirName + chosenFile.fileName();
     // The free name is looked for on the stick too, so on its lane (the rule of findSuitableName).
     copyOnStick(
-        [files = stickFiles, source, wanted](const std::function<bool()>& stopRequested) {
+        [files = layout.stickFiles, source, wanted](const std::function<bool()>& stopRequested) {
             const QString target = findSuitableFileName(wanted, {QStringLiteral(".qcf")});
             if (files.copyAsNew(source, target, stopRequested))
                 return target;
@@ -140,7 +140,7 @@ void usbManagerWidget::readExport(int exitCode, const QString& command, bool isN
         configurationFileInfoStruct info = quorixArchive::exportRecord(archivePath);
         if (!getQuorixConfigurationInfo(info, folder)) {
             qDebug() << " \n QUORIX Import File CORRUPTED ...";
-        } else if (configurationTab.indexOfPath(archivePath) >= 0) {
+        } else if (tabModel.configurationTab.indexOfPath(archivePath) >= 0) {
             // Two chains of one archive (a check and an add that met): one row.
             qDebug() << " already listed :" << archivePath;
         } else if (!watchedWhileOnStick(archivePath)) {
@@ -207,7 +207,7 @@ void usbManagerWidget::readPackage(int exitCode, const QString& command, bool is
     }
     const updateFileInfoStruct info =
         quorixArchive::packageRecord(archivePath, quorixArchive::packageVersionText(folder));
-    if (updateTab.indexOfPath(info.filePath) >= 0) {
+    if (tabModel.updateTab.indexOfPath(info.filePath) >= 0) {
         qDebug() << " already listed :" << info.filePath;
     } else if (!watchedWhileOnStick(info.filePath)) {
         qDebug() << " gone from the stick :" << info.filePath;

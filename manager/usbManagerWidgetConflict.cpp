@@ -54,17 +54,17 @@ bool usbManagerWidget::findAndRemovedUpdateFile(const updateFileInfoStruct& myUp
 {
     qDebug() << " \n usbManagerWidget::findAndRemovedUpdateFile() | file :"
              << myUpdateFileInfo.fullVersionName;
-    const int index = updateTab.indexOfPath(myUpdateFileInfo.filePath);
+    const int index = tabModel.updateTab.indexOfPath(myUpdateFileInfo.filePath);
     if (index < 0) {
-        qDebug() << " Error : file not found in updateListView";
+        qDebug() << " Error : file not found in listView(UpdateTab)";
         return false;
     }
     removeFileFromSystemWatcher(myUpdateFileInfo.filePath);
-    updateTab.removeAt(index);
+    tabModel.updateTab.removeAt(index);
     updateTabCaption(UpdateTab);
-    updateTab.clearSelection();
+    tabModel.updateTab.clearSelection();
     updateActionButtons();
-    const bool removed = stickFiles.removeFile(myUpdateFileInfo.filePath);
+    const bool removed = layout.stickFiles.removeFile(myUpdateFileInfo.filePath);
     qDebug() << " Update file removed :" << removed;
     return removed;
 }

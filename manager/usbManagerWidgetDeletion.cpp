@@ -20,16 +20,16 @@ void removeOrLog(const stickFileSystem& stick, const char* handler, const QStrin
 void usbManagerWidget::deleteButtonPressed()
 {
     qDebug() << " \n usbManagerWidget::deleteButtonPressed()";
-    if (selectedConfigurationIndex != -1)
-        deleteConfigurationFile(selectedConfigurationIndex);
-    if (selectedUpdateIndex != -1)
-        deleteUpdateFile(selectedUpdateIndex);
-    if (selectedQmfIndex != -1)
-        deleteQmfFile(selectedQmfIndex);
-    if (selectedShpIndex != -1)
-        deleteShpFile(selectedShpIndex, true);
-    if (selectedLocalizedSprayingIndex != -1)
-        deleteShpFile(selectedLocalizedSprayingIndex, false);
+    if (selectedConfigurationIndex() != -1)
+        deleteConfigurationFile(selectedConfigurationIndex());
+    if (selectedUpdateIndex() != -1)
+        deleteUpdateFile(selectedUpdateIndex());
+    if (selectedQmfIndex() != -1)
+        deleteQmfFile(selectedQmfIndex());
+    if (selectedShpIndex() != -1)
+        deleteShpFile(selectedShpIndex(), true);
+    if (selectedLocalizedSprayingIndex() != -1)
+        deleteShpFile(selectedLocalizedSprayingIndex(), false);
 }
 
 template <typename Record, typename Answer, typename Handler, typename... Kind>
@@ -50,21 +50,21 @@ void usbManagerWidget::askToDelete(const QList<Record>& records, int index, Answ
 void usbManagerWidget::deleteConfigurationFile(int configurationFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::deleteConfigurationFile() | index :" << configurationFileIndexToDelete;
-    askToDelete(configurationFileInfoList, configurationFileIndexToDelete,
+    askToDelete(configurationFileInfoList(), configurationFileIndexToDelete,
                 &deleteFileDialog::deleteConfigurationFile, &usbManagerWidget::handleDeleteConfigurationFile);
 }
 
 void usbManagerWidget::deleteUpdateFile(int updateFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::deleteUpdateFile() | index :" << updateFileIndexToDelete;
-    askToDelete(updateFileInfoList, updateFileIndexToDelete, &deleteFileDialog::deleteUpdateFile,
+    askToDelete(updateFileInfoList(), updateFileIndexToDelete, &deleteFileDialog::deleteUpdateFile,
                 &usbManagerWidget::handleDeleteUpdateFile);
 }
 
 void usbManagerWidget::deleteQmfFile(int qmfFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::deleteQmfFile() | index :" << qmfFileIndexToDelete;
-    askToDelete(qmfFileInfoList, qmfFileIndexToDelete, &deleteFileDialog::deleteQmfFile,
+    askToDelete(qmfFileInfoList(), qmfFileIndexToDelete, &deleteFileDialog::deleteQmfFile,
                 &usbManagerWidget::handleDeleteQmfFile);
 }
 
@@ -72,7 +72,7 @@ void usbManagerWidget::deleteShpFile(int shpFileIndexToDelete, bool isModulation
 {
     qDebug() << " \n usbManagerWidget::deleteShpFile() | index :" << shpFileIndexToDelete
              << "| isModulationFile :" << isModulationFile;
-    askToDelete(isModulationFile ? shpFileInfoList : localizedSprayingFileInfoList, shpFileIndexToDelete,
+    askToDelete(isModulationFile ? shpFileInfoList() : localizedSprayingFileInfoList(), shpFileIndexToDelete,
                 &deleteFileDialog::deleteShpFile, &usbManagerWidget::handleDeleteShpFile, isModulationFile);
 }
 
@@ -95,43 +95,44 @@ void usbManagerWidget::handleDeleteUpdateFile(int updateFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::handleDeleteUpdateFile() | index :" << updateFileIndexToDelete;
     const QString path =
-        deletionTarget(updateFileInfoList, updateFileIndexToDelete, "handleDeleteUpdateFile()");
+        deletionTarget(updateFileInfoList(), updateFileIndexToDelete, "handleDeleteUpdateFile()");
     if (!path.isEmpty())
-        removeOrLog(stickFiles, "handleDeleteUpdateFile()", path);
+        removeOrLog(layout.stickFiles, "handleDeleteUpdateFile()", path);
 }
 
 void usbManagerWidget::handleDeleteConfigurationFile(int configurationFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::handleDeleteConfigurationFile() | index :"
              << configurationFileIndexToDelete;
-    const QString path = deletionTarget(configurationFileInfoList, configurationFileIndexToDelete,
+    const QString path = deletionTarget(configurationFileInfoList(), configurationFileIndexToDelete,
                                         "handleDeleteConfigurationFile()");
     if (!path.isEmpty())
-        removeOrLog(stickFiles, "handleDeleteConfigurationFile()", path);
+        removeOrLog(layout.stickFiles, "handleDeleteConfigurationFile()", path);
 }
 
 void usbManagerWidget::handleDeleteQmfFile(int qmfFileIndexToDelete)
 {
     qDebug() << " \n usbManagerWidget::handleDeleteQmfFile() | index :" << qmfFileIndexToDelete;
-    const QString path = deletionTarget(qmfFileInfoList, qmfFileIndexToDelete, "handleDeleteQmfFile()");
+    const QString path = deletionTarget(qmfFileInfoList(), qmfFileIndexToDelete, "handleDeleteQmfFile()");
     if (!path.isEmpty())
-        removeOrLog(stickFiles, "handleDeleteQmfFile()", path);
+        removeOrLog(layout.stickFiles, "handleDeleteQmfFile()", path);
 }
 
 void usbManagerWidget::handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation)
 {
     qDebug() << " \n usbManagerWidget::handleDeleteShpFile() | index :" << shpFileIndexToDelete
              << "| isDoseModulation :" << isDoseModulation;
-    const QString shpPath = deletionTarget(isDoseModulation ? shpFileInfoList : localizedSprayingFileInfoList,
-                                           shpFileIndexToDelete, "handleDeleteShpFile()");
+    const QString shpPath =
+        deletionTarget(isDoseModulation ? shpFileInfoList() : localizedSprayingFileInfoList(),
+                       shpFileIndexToDelete, "handleDeleteShpFile()");
     if (shpPath.isEmpty())
         return;
-    stickFiles.removeFile(shpPath);
+    layout.stickFiles.removeFile(shpPath);
     // The companions are named from the file name only; "FIELD.SHP" names no companion.
     for (const QString& extension : {QStringLiteral(".shx"), QStringLiteral(".dbf")}) {
         const QString companion = stickListingRules::shapeCompanionPath(shpPath, extension);
         if (companion != shpPath &&
             nativeFileSystem::fileStatus(companion).kind != nativeFileSystem::EntryKind::Missing)
-            stickFiles.removeFile(companion);
+            layout.stickFiles.removeFile(companion);
     }
 }

@@ -18,7 +18,7 @@ using nativeFileSystem::displayName;
 
 void usbManagerWidget::listVrcConfigurationFile()
 {
-    configuration_globalPath = selectedUsbDrivePath + configurationDirName;
+    configuration_globalPath = selectedUsbDrivePath + layout.configurationDirName;
     auto* worker =
         new handleVrcFile_Thread(handleVrcFile_Thread::Mode_ListConfiguration, configuration_globalPath);
     vrcConfigurationListing = worker;
@@ -32,7 +32,7 @@ void usbManagerWidget::listVrcConfigurationFile()
 
 void usbManagerWidget::listVrcUpdateFile()
 {
-    myVrcUpdateDirPath = selectedUsbDrivePath + vrcUpdateDirName;
+    myVrcUpdateDirPath = selectedUsbDrivePath + layout.vrcUpdateDirName;
     auto* worker = new handleVrcFile_Thread(handleVrcFile_Thread::Mode_ListUpdate, myVrcUpdateDirPath);
     vrcUpdateListing = worker;
     connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
@@ -123,7 +123,7 @@ void usbManagerWidget::listLicFiles()
     const QStringList paths = listEntries(selectedUsbDrivePath, rootDirectory_globalPath,
                                           {QStringLiteral("*.LIC")}, entryKinds::FilesAndFolders);
     for (const QString& path : paths) {
-        licFileInfoList << QFileInfo(path);
+        tabModel.licFileInfoList << QFileInfo(path);
         addFileToSystemWatcher(path);
     }
     updateLicFileLabel();
@@ -131,17 +131,17 @@ void usbManagerWidget::listLicFiles()
 
 void usbManagerWidget::updateLicFileLabel()
 {
-    if (licFileInfoList.isEmpty()) {
+    if (tabModel.licFileInfoList.isEmpty()) {
         delete licFileLabel;
         licFileLabel = nullptr;
         return;
     }
     QString text;
-    if (licFileInfoList.size() == 1) {
+    if (tabModel.licFileInfoList.size() == 1) {
         text = xmlData.getUIText(QStringLiteral("Dialogs/LicFile"));
     } else {
         text = xmlData.getUIText(QStringLiteral("Dialogs/LicFiles"));
-        text.replace(QLatin1Char('#'), QString::number(licFileInfoList.size()));
+        text.replace(QLatin1Char('#'), QString::number(tabModel.licFileInfoList.size()));
     }
     if (licFileLabel) {
         licFileLabel->setText(text);
@@ -157,32 +157,33 @@ void usbManagerWidget::updateLicFileLabel()
 // Names in the cells as a user reads them; the records keep the names' bytes.
 void usbManagerWidget::addConfigurationInfoLine(const configurationFileInfoStruct& info, bool isNew)
 {
-    configurationTab.append(info,
-                            {info.deviceType, displayName(QFileInfo(info.configurationFilePath).fileName()),
-                             info.serialNumber, shortDateText(info.exportDate)},
-                            isNew);
+    tabModel.configurationTab.append(info,
+                                     {info.deviceType,
+                                      displayName(QFileInfo(info.configurationFilePath).fileName()),
+                                      info.serialNumber, shortDateText(info.exportDate)},
+                                     isNew);
     if (isNew)
         highlightTab(ConfigurationTab);
 }
 
 void usbManagerWidget::addUpdateInfoLine(const updateFileInfoStruct& info, bool isNew)
 {
-    updateTab.append(info, {info.deviceType, info.fullVersionName}, isNew);
+    tabModel.updateTab.append(info, {info.deviceType, info.fullVersionName}, isNew);
 }
 
 void usbManagerWidget::addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew)
 {
-    qmfTab.append(info, jobCollectionCells(info), isNew);
+    tabModel.qmfTab.append(info, jobCollectionCells(info), isNew);
 }
 
 void usbManagerWidget::addDoseModulationInfoLine(const QFileInfo& shpFile, bool isNew)
 {
-    shpTab.append(shpFile, {displayName(shpFile.fileName()), longDateText(creationTime(shpFile.filePath()))},
-                  isNew);
+    tabModel.shpTab.append(
+        shpFile, {displayName(shpFile.fileName()), longDateText(creationTime(shpFile.filePath()))}, isNew);
 }
 
 void usbManagerWidget::addLocalizedSprayingInfoLine(const QFileInfo& shpFile, bool isNew)
 {
-    localizedSprayingTab.append(
+    tabModel.localizedSprayingTab.append(
         shpFile, {displayName(shpFile.fileName()), longDateText(creationTime(shpFile.filePath()))}, isNew);
 }

@@ -35,13 +35,13 @@ bool stillAt(const QString& path)
 void usbManagerWidget::editConfigurationName()
 {
     qDebug() << " \n usbManagerWidget::editConfigurationName()";
-    const int index = selectedConfigurationIndex;
-    if (index < 0 || index >= configurationFileInfoList.size())
+    const int index = selectedConfigurationIndex();
+    if (index < 0 || index >= configurationFileInfoList().size())
         return;
     const QRect managerGeometry = geometry();
     applyBlur();
     auto* dialog =
-        new editConfigurationNameDialog(configurationFileInfoList.at(index), index, managerGeometry);
+        new editConfigurationNameDialog(configurationFileInfoList().at(index), index, managerGeometry);
     connect(dialog, &editConfigurationNameDialog::configurationRenamed, this,
             &usbManagerWidget::handleEditConfigurationName);
     connect(dialog, &editConfigurationNameDialog::willCloseDialog, this,
@@ -59,8 +59,8 @@ void usbManagerWidget::handleEditConfigurationName(
     // The watcher may have changed the list while the dialog was open: only the row that still
     // stands for the file asked about is renamed.
     const int index = renamedConfigurationIndex;
-    if (index < 0 || index >= configurationFileInfoList.size() ||
-        !stickListingRules::sameStickPath(configurationFileInfoList.at(index).configurationFilePath,
+    if (index < 0 || index >= configurationFileInfoList().size() ||
+        !stickListingRules::sameStickPath(configurationFileInfoList().at(index).configurationFilePath,
                                           originalFilePath)) {
         qDebug() << " row" << index << "no longer stands for" << originalFilePath << ": nothing renamed";
         return;
@@ -77,7 +77,7 @@ void usbManagerWidget::handleEditConfigurationName(
     removeFileFromSystemWatcher(originalFilePath);
     // Set before the rename: its folder notice may be read as soon as the rename is done.
     markJustRenamed();
-    if (!stickFiles.rename(originalFilePath, newPath)) {
+    if (!layout.stickFiles.rename(originalFilePath, newPath)) {
         justRenamed = false;
         // A FAT driver may lose the file in a rename it refuses, and no notice tells of it.
         if (!stillAt(originalFilePath)) {
@@ -90,10 +90,10 @@ void usbManagerWidget::handleEditConfigurationName(
         return;
     }
 
-    configurationFileInfoStruct record = configurationFileInfoList.at(index);
+    configurationFileInfoStruct record = configurationFileInfoList().at(index);
     record.configurationFilePath = newPath;
-    QStringList cells = configurationListView->lineItem(index)->getTexts();
+    QStringList cells = listView(ConfigurationTab)->lineItem(index)->getTexts();
     cells[1] = nativeFileSystem::displayName(QFileInfo(newPath).fileName());
-    configurationTab.replaceAt(index, record, cells);
+    tabModel.configurationTab.replaceAt(index, record, cells);
     addFileToSystemWatcher(newPath);
 }

@@ -109,18 +109,20 @@ void usbManagerWidget::checkConfigurationFolder()
     if (listingReports(vrcConfigurationListing, configuration_globalPath))
         return;
     startFolderCheck(configuration_globalPath, handleVrcFile_Thread::Mode_configurationFileManuallyAdded,
-                     {configurationDir.path(),
+                     {layout.configurationDir.path(),
                       {QStringLiteral("*.vrc"), QStringLiteral("*.qcf")},
                       {QStringLiteral(".vrc"), QStringLiteral(".qcf")},
-                      pathsOf(configurationFileInfoList)});
+                      pathsOf(configurationFileInfoList())});
 }
 
 void usbManagerWidget::checkQuorixUpdateFolder()
 {
     qDebug() << " \n usbManagerWidget::checkQuorixUpdateFolder()";
-    startFolderCheck(
-        rootDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
-        {rootDir.path(), {QStringLiteral("*.quf")}, {QStringLiteral(".quf")}, pathsOf(updateFileInfoList)});
+    startFolderCheck(rootDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
+                     {layout.rootDir.path(),
+                      {QStringLiteral("*.quf")},
+                      {QStringLiteral(".quf")},
+                      pathsOf(updateFileInfoList())});
 }
 
 void usbManagerWidget::checkVrcUpdateFolder()
@@ -128,9 +130,11 @@ void usbManagerWidget::checkVrcUpdateFolder()
     qDebug() << " \n usbManagerWidget::checkVrcUpdateFolder()";
     if (listingReports(vrcUpdateListing, vrcUpdateDirectory_globalPath))
         return;
-    startFolderCheck(
-        vrcUpdateDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
-        {vrcUpdateDir.path(), {QStringLiteral("*")}, {QStringLiteral(".vrc")}, pathsOf(updateFileInfoList)});
+    startFolderCheck(vrcUpdateDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
+                     {layout.vrcUpdateDir.path(),
+                      {QStringLiteral("*")},
+                      {QStringLiteral(".vrc")},
+                      pathsOf(updateFileInfoList())});
 }
 
 // One worker lists the folder and reads its new Solvik files in one pass, off the GUI thread. A
@@ -149,7 +153,7 @@ void usbManagerWidget::startFolderCheck(const QString& folder, int mode, const f
         connect(worker, &handleVrcFile_Thread::vrcConfigurationInfo, this,
                 [this](const configurationFileInfoStruct& info, bool isNew) {
                     listingRows->post([this, info, isNew] {
-                        if (rowStillWanted(configurationTab.holds(info.configurationFilePath),
+                        if (rowStillWanted(tabModel.configurationTab.holds(info.configurationFilePath),
                                            info.configurationFilePath))
                             appendVrcConfiguration(info, isNew);
                     });
@@ -157,7 +161,7 @@ void usbManagerWidget::startFolderCheck(const QString& folder, int mode, const f
         connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
                 [this](const updateFileInfoStruct& info, bool isNew) {
                     listingRows->post([this, info, isNew] {
-                        if (rowStillWanted(updateTab.holds(info.filePath), info.filePath))
+                        if (rowStillWanted(tabModel.updateTab.holds(info.filePath), info.filePath))
                             appendVrcUpdate(info, isNew);
                     });
                 });
@@ -189,7 +193,7 @@ void usbManagerWidget::takeUpArchives(const QString& folder, const QStringList& 
         return;
     const bool packages = folder == rootDirectory_globalPath;
     for (const QString& path : paths) {
-        const bool listed = packages ? updateTab.holds(path) : configurationTab.holds(path);
+        const bool listed = packages ? tabModel.updateTab.holds(path) : tabModel.configurationTab.holds(path);
         if (!listed && !alreadyTakenUp(path, folder))
             startNewArchive(path, packages);
     }
@@ -284,21 +288,21 @@ void usbManagerWidget::displayFileChanges(const QStringList& paths)
         updateTabCaption(tabIndex);
         rowsWent = true;
     };
-    dropRows(configurationTab, ConfigurationTab);
-    dropRows(updateTab, UpdateTab);
-    dropRows(qmfTab, QmfTab);
-    dropRows(shpTab, ShpTab);
-    dropRows(localizedSprayingTab, LocalizedSprayingTab);
+    dropRows(tabModel.configurationTab, ConfigurationTab);
+    dropRows(tabModel.updateTab, UpdateTab);
+    dropRows(tabModel.qmfTab, QmfTab);
+    dropRows(tabModel.shpTab, ShpTab);
+    dropRows(tabModel.localizedSprayingTab, LocalizedSprayingTab);
     if (rowsWent)
         updateActionButtons();
 
     bool licencesWent = false;
     for (const QString& path : std::as_const(licences)) {
-        for (qsizetype i = 0; i < licFileInfoList.size(); ++i) {
-            if (!stickListingRules::sameStickPath(licFileInfoList.at(i).filePath(), path))
+        for (qsizetype i = 0; i < tabModel.licFileInfoList.size(); ++i) {
+            if (!stickListingRules::sameStickPath(tabModel.licFileInfoList.at(i).filePath(), path))
                 continue;
-            removeFileFromSystemWatcher(licFileInfoList.at(i).filePath());
-            licFileInfoList.removeAt(i);
+            removeFileFromSystemWatcher(tabModel.licFileInfoList.at(i).filePath());
+            tabModel.licFileInfoList.removeAt(i);
             licencesWent = true;
             break;
         }
