@@ -42,10 +42,9 @@ constexpr int listingGatherMs = 15;
 usbManagerWidget::usbManagerWidget(QWidget* parent)
     : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
       separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
-      addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
-      directoryChangeTimer(nullptr), justRenamed(false), tabWidget(nullptr), overlays(new overlayHost(this)),
-      dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
-      quorixChains(nullptr), newFileWorkers(nullptr)
+      addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
+      overlays(new overlayHost(this)), dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr),
+      freeSpaceRefresh(nullptr), quorixChains(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -72,8 +71,6 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     labelStyleSheet = QStringLiteral("font: bold 12px; color: black; background-color: transparent;");
 
     registerFileInfoMetaTypes();
-
-    watchedDirectories = layout.watchedDirectories();
 
     separatorLine = new QFrame(this);
     separatorLine->setLineWidth(15);
@@ -132,30 +129,13 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     localizedSprayingDirectory_globalPath = root + layout.localizedSprayingDirName;
     makeStickLayout();
     // What copies cut short by a pulled stick or an ended program left in the layout.
-    layout.stickFiles.removeLeftovers(watchedDirectories);
-
-    // A folder reached through a link is not the stick's: its notices would start work there.
-    QStringList onTheStick;
-    for (const QString& folder : std::as_const(watchedDirectories)) {
-        if (nativeFileSystem::isLinkFreeBelow(root, folder))
-            onTheStick << folder;
-    }
-    systemWatcher = new stickWatcher(onTheStick, this);
-    directoryChangeTimer = new QTimer(this);
-    directoryChangeTimer->setObjectName(QStringLiteral("directoryChangeTimer"));
-    directoryChangeTimer->setInterval(500);
-    connect(systemWatcher, &stickWatcher::directoryChanged, this, &usbManagerWidget::displayDirectoryChange);
-    connect(systemWatcher, &stickWatcher::filesChanged, this, &usbManagerWidget::displayFileChanges);
-    connect(directoryChangeTimer, &QTimer::timeout, this, &usbManagerWidget::processDirectoryChanged);
+    layout.stickFiles.removeLeftovers(layout.watchedDirectories());
+    reactions = new watcherReactions(tabModel, layout, *this, this);
 
     prepareTempTools();
     quorixChains = new archiveChains(this);
     quorixChains->setObjectName(QStringLiteral("quorixChains"));
     connect(quorixChains, &archiveChains::chainEnded, this, &usbManagerWidget::archiveChainEnded);
-    // A burst of new files must not start a thread for each at once.
-    newFileWorkers = new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this);
-    newFileWorkers->setObjectName(QStringLiteral("newFileWorkers"));
-    connect(newFileWorkers, &workerQueue::jobEnded, this, &usbManagerWidget::takerDone);
 
     listingRows = new timeSlicedQueue(listingSliceMs, this);
     listingRows->setObjectName(QStringLiteral("listingRows"));

@@ -6,6 +6,7 @@
 #include "manager/folderCheck.h"
 #include "manager/stickLayout.h"
 #include "manager/uploadFlow.h"
+#include "manager/watcherReactions.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
@@ -60,7 +61,10 @@ class workerQueue;
 // stickListingRules, fileTab and stickWatcher; the eject's and the upload's steps and state in
 // ejectFlow and uploadFlow, which reach the window through their hosts; the overlays' blur and the
 // drop zone's slide in overlayHost and dropZone.
-class usbManagerWidget : public QWidget, private ejectFlow::host, private uploadFlow::host
+class usbManagerWidget : public QWidget,
+                         private ejectFlow::host,
+                         private uploadFlow::host,
+                         private watcherReactions::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -100,7 +104,7 @@ public:
 
     // The manager's own renames call this right before they rename, so that the one folder notice
     // the rename causes is not taken for an outside change.
-    void markJustRenamed() { justRenamed = true; }
+    void markJustRenamed() { reactions->markJustRenamed(); }
 
     // The Quorix archives (usbManagerWidgetArchives.cpp).
     void prepareTempTools();
@@ -129,7 +133,7 @@ public:
     const QList<QFileInfo>& shpRecords() const { return shpFileInfoList(); }
     const QList<QFileInfo>& localizedSprayingRecords() const { return localizedSprayingFileInfoList(); }
     const QList<QFileInfo>& licenceFiles() const { return tabModel.licFileInfoList; }
-    stickWatcher* watcher() const { return systemWatcher; }
+    stickWatcher* watcher() const { return reactions->watcher(); }
 
 Q_SIGNALS:
     void displaySelectUsbWidget();
@@ -162,11 +166,11 @@ public Q_SLOTS:
     void getDataFromNewExtractedQuf(int exitCode, QString CMD);
     void copyThreadDestroyed(QObject* thread);
 
-    void addFileToSystemWatcher(const QString& path);
-    void removeFileFromSystemWatcher(const QString& path);
-    void checkConfigurationFolder();
-    void checkQuorixUpdateFolder();
-    void checkVrcUpdateFolder();
+    void addFileToSystemWatcher(const QString& path) { reactions->addFileToSystemWatcher(path); }
+    void removeFileFromSystemWatcher(const QString& path) { reactions->removeFileFromSystemWatcher(path); }
+    void checkConfigurationFolder() { reactions->checkConfigurationFolder(); }
+    void checkQuorixUpdateFolder() { reactions->checkQuorixUpdateFolder(); }
+    void checkVrcUpdateFolder() { reactions->checkVrcUpdateFolder(); }
 
     // Reactions that the add, watch, delete, rename, eject and upload paths fill in.
     void startDragDropEnterAnim(int side);
@@ -177,11 +181,11 @@ public Q_SLOTS:
     void editConfigurationName();
     void openTransfertQmfFileWindow();
     void prepareEjectAndLeave(bool leave);
-    void processDirectoryChanged();
-    void displayDirectoryChange(const QString& path);
-    void displayFileChange(const QString& path);
+    void processDirectoryChanged() { reactions->processDirectoryChanged(); }
+    void displayDirectoryChange(const QString& path) { reactions->displayDirectoryChange(path); }
+    void displayFileChange(const QString& path) { reactions->displayFileChange(path); }
     // The files that one read of the watcher told, handled as one batch.
-    void displayFileChanges(const QStringList& paths);
+    void displayFileChanges(const QStringList& paths) { reactions->displayFileChanges(paths); }
 
     // The overlay protocol (usbManagerWidgetOverlay.cpp, kept by overlayHost).
     void applyBlur();
@@ -334,18 +338,20 @@ private:
     void archiveChainEnded(const archiveChain& chain);
     bool watchedWhileOnStick(const QString& archivePath);
 
-    // The folder checks: a folder to check once no notice has come for 500 ms, a file already
-    // taken up by a worker or a chain, and what happens when that taker is done.
-    void folderNeedsCheck(const QString& folder);
-    bool alreadyTakenUp(const QString& path, const QString& folder);
-    // While the listing still reports a Solvik folder, a check would take its files for new.
-    bool listingReports(const QPointer<QObject>& listingWorker, const QString& folder);
-    void takerDone(const QString& path);
-    // One worker for the folder (the check's key): it lists the folder and reads the new Solvik
-    // files in the mode's way; the new archives come back to takeUpArchives.
-    void startFolderCheck(const QString& folder, int mode, const folderCheck::request& check);
-    bool rowStillWanted(bool listed, const QString& path);
-    void takeUpArchives(const QString& folder, const QStringList& paths);
+    // The watcher's notices, their folder checks and what the checks take up
+    // (usbManagerWidgetWatcher.cpp: what they lend of the window).
+    void takerDone(const QString& path) { reactions->takerDone(path); }
+    bool listingUnderWay(const QString& folder) const override;
+    void queueRow(std::function<void()> row) override;
+    void appendConfigurationRow(const configurationFileInfoStruct& info, bool isNew) override;
+    void appendUpdateRow(const updateFileInfoStruct& info, bool isNew) override;
+    void takeUpArchive(const QString& path, bool isPackage) override;
+    bool archiveInChain(const QString& stickPath) const override;
+    void tabRowsGone(int tab) override { updateTabCaption(tab); }
+    void rowsGone() override { updateActionButtons(); }
+    void licencesGone() override { updateLicFileLabel(); }
+    void watchedFilesChanged() override;
+    watcherReactions* reactions = nullptr;
 
     XML_Thread xmlData;
     int windowWidth;
@@ -379,11 +385,6 @@ private:
     multiButtonContainer* addDeleteButtonContainer;
     doubleCircleButtonsContainer* renameSendButtonContainer;
     QString labelStyleSheet;
-    stickWatcher* systemWatcher;
-    QStringList watchedDirectories;
-    QTimer* directoryChangeTimer;
-    QString lastChangedDirectory;
-    bool justRenamed;
     customTabWidget* tabWidget;
     // The blur and the stacking of the overlay dialogs.
     overlayHost* overlays;
@@ -400,14 +401,7 @@ private:
     QTimer* freeSpaceRefresh;
     // The Quorix unpacking chains that run, each with its own extraction folder.
     archiveChains* quorixChains;
-    // The Solvik workers of the folder checks, a few alive at a time.
-    workerQueue* newFileWorkers;
     // The listing workers of the two Solvik folders while they live.
     QPointer<QObject> vrcConfigurationListing;
     QPointer<QObject> vrcUpdateListing;
-    // Every folder noticed since the timer last fired, in order; checked together.
-    QStringList changedDirectories;
-    // Files that a check left to the taker that had them: their folder is checked again when
-    // that taker is done (a file still being copied may have failed it).
-    QHash<QString, QString> recheckAfterTaker;
 };

@@ -68,17 +68,13 @@ ejectUsbDialog* usbManagerWidget::openEjectQuestion()
 
 void usbManagerWidget::stopStickReaders()
 {
-    directoryChangeTimer->stop();
-    changedDirectories.clear();
-    recheckAfterTaker.clear();
+    reactions->stopChecks();
     quorixChains->stopAll();
 }
 
 QObject* usbManagerWidget::takeStickWatcher()
 {
-    // Null before the deletion, whose destroyed() reaches the flow at once: nothing reached from
-    // there may find the watcher being deleted.
-    return std::exchange(systemWatcher, nullptr);
+    return reactions->takeWatcher();
 }
 
 bool usbManagerWidget::stickBusy() const

@@ -78,7 +78,7 @@ void usbManagerWidget::handleEditConfigurationName(
     // Set before the rename: its folder notice may be read as soon as the rename is done.
     markJustRenamed();
     if (!layout.stickFiles.rename(originalFilePath, newPath)) {
-        justRenamed = false;
+        reactions->forgetRename();
         // A FAT driver may lose the file in a rename it refuses, and no notice tells of it.
         if (!stillAt(originalFilePath)) {
             qDebug() << " the rename failed and the file is gone :" << originalFilePath;
