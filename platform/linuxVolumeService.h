@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/fuseFatImages.h"
+#include "platform/mountTable.h"
+#include "platform/mountTableWatch.h"
 #include "platform/volumeService.h"
 
-#include <QHash>
-#include <QList>
 #include <QMutex>
 
 #include <optional>
@@ -17,7 +18,6 @@ class linuxVolumeService : public volumeService
 {
 public:
     linuxVolumeService() = default;
-    ~linuxVolumeService() override;
 
     QStringList driveRoots() const override;
     bool mayBeRemovable(const QString& root) const override;
@@ -30,25 +30,9 @@ public:
     QString fileSystemType(const QString& path) const override;
 
 private:
-    struct mountEntry
-    {
-        QString mountPoint; // clean, without a trailing "/" (except "/" itself)
-        QString source;
-        QString fsType;
-        QString deviceNumber; // "major:minor"
-        QString superOptions;
-        bool readOnly = false;
-    };
-    struct mountTable
-    {
-        QList<mountEntry> entries;
-        QHash<QString, qsizetype> lastOnPoint; // the last mount on a point hides the ones below it
-    };
-
-    // The mount table, parsed again only when the kernel reports that it changed.
+    // The mount table, read again only when the kernel reports that it changed.
     mountTable mounts() const;
-    std::optional<mountEntry> findMount(const QString& root) const;
-    static mountTable parseMountTable(const QByteArray& text);
+    std::optional<mountTable::entry> findMount(const QString& root) const;
     static QStringList mediaRootFolders();
     // From the text of the path alone: a name directly inside a media-root folder.
     static bool isMediaRootChild(const QString& root);
@@ -57,16 +41,11 @@ private:
     static bool isListedMediaRootChild(const QString& root);
     // From the mount table and sysfs alone.
     int mountDriveType(const QString& root) const;
-    static QString sysfsDevicePath(const mountEntry& mount);
+    static QString sysfsDevicePath(const mountTable::entry& mount);
     static bool isRemovableDevice(const QString& sysfsPath);
-    // The image a fusefat mount serves, found once per mount.
-    QString fuseFatImage(const mountEntry& mount) const;
-    static QString fuseImageKey(const mountEntry& mount);
-    static QString findFuseFatImage(const mountEntry& mount);
-    static void deviceLabel(const mountEntry& mount, QString& label);
+    static void deviceLabel(const mountTable::entry& mount, QString& label);
 
     mutable QMutex tableLock;
-    mutable int tableFd = -1;
-    mutable mountTable table;
-    mutable QHash<QString, QString> fuseImages; // by fuseImageKey(), guarded by tableLock
+    mutable mountTableWatch watch; // guarded by tableLock
+    mutable fuseFatImages fuseImages;
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 
 runtime=(cmake ninja-build g++ qt6-base-dev qt6-scxml-dev libgl1-mesa-dev libcurl4-openssl-dev
          p7zip-full fonts-roboto-unhinted udisks2 dosfstools exfatprogs mtools pkgconf libblkid-dev
-         qt6-translations-l10n)
+         libmount-dev qt6-translations-l10n)
 tests=(xvfb xauth xdotool libxcb1-dev imagemagick fusefat python3-pyftpdlib curl clang libclang-rt-14-dev clang-format
        desktop-file-utils)
 
