@@ -45,7 +45,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), systemWatcher(nullptr),
       directoryChangeTimer(nullptr), justRenamed(false), tabWidget(nullptr), overlays(new overlayHost(this)),
       dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
-      quorixChains(nullptr), newFileWorkers(nullptr)
+      quorix(nullptr), newFileWorkers(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -148,10 +148,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     connect(systemWatcher, &stickWatcher::filesChanged, this, &usbManagerWidget::displayFileChanges);
     connect(directoryChangeTimer, &QTimer::timeout, this, &usbManagerWidget::processDirectoryChanged);
 
-    prepareTempTools();
-    quorixChains = new archiveChains(this);
-    quorixChains->setObjectName(QStringLiteral("quorixChains"));
-    connect(quorixChains, &archiveChains::chainEnded, this, &usbManagerWidget::archiveChainEnded);
+    quorix = new quorixRows(tabModel, layout, *this, this);
     // A burst of new files must not start a thread for each at once.
     newFileWorkers = new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this);
     newFileWorkers->setObjectName(QStringLiteral("newFileWorkers"));

@@ -71,7 +71,7 @@ void usbManagerWidget::stopStickReaders()
     directoryChangeTimer->stop();
     changedDirectories.clear();
     recheckAfterTaker.clear();
-    quorixChains->stopAll();
+    quorix->chains().stopAll();
 }
 
 QObject* usbManagerWidget::takeStickWatcher()

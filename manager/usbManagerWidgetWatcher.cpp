@@ -214,7 +214,7 @@ bool usbManagerWidget::listingReports(const QPointer<QObject>& listingWorker, co
 bool usbManagerWidget::alreadyTakenUp(const QString& path, const QString& folder)
 {
     const QString key = quorixArchive::stickPathOf(path);
-    if (!quorixChains->isRunning(key))
+    if (!quorix->chains().isRunning(key))
         return false;
     recheckAfterTaker.insert(key, folder);
     return true;
