@@ -44,7 +44,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
       separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
       overlays(new overlayHost(this)), dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr),
-      freeSpaceRefresh(nullptr), quorixChains(nullptr)
+      freeSpaceRefresh(nullptr), quorix(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -132,10 +132,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     layout.stickFiles.removeLeftovers(layout.watchedDirectories());
     reactions = new watcherReactions(tabModel, layout, *this, this);
 
-    prepareTempTools();
-    quorixChains = new archiveChains(this);
-    quorixChains->setObjectName(QStringLiteral("quorixChains"));
-    connect(quorixChains, &archiveChains::chainEnded, this, &usbManagerWidget::archiveChainEnded);
+    quorix = new quorixRows(tabModel, layout, *this, this);
 
     listingRows = new timeSlicedQueue(listingSliceMs, this);
     listingRows->setObjectName(QStringLiteral("listingRows"));

@@ -4,6 +4,7 @@
 #include "manager/ejectFlow.h"
 #include "manager/fileTabs.h"
 #include "manager/folderCheck.h"
+#include "manager/quorixRows.h"
 #include "manager/stickLayout.h"
 #include "manager/uploadFlow.h"
 #include "manager/watcherReactions.h"
@@ -36,8 +37,6 @@ class QPaintEvent;
 class QThread;
 class QTimer;
 class UsbStickWidget;
-class archiveChains;
-struct archiveChain;
 class customListView;
 class customTabWidget;
 class deleteFileDialog;
@@ -64,7 +63,8 @@ class workerQueue;
 class usbManagerWidget : public QWidget,
                          private ejectFlow::host,
                          private uploadFlow::host,
-                         private watcherReactions::host
+                         private watcherReactions::host,
+                         private quorixRows::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -106,13 +106,19 @@ public:
     // the rename causes is not taken for an outside change.
     void markJustRenamed() { reactions->markJustRenamed(); }
 
-    // The Quorix archives (usbManagerWidgetArchives.cpp).
-    void prepareTempTools();
-    void addNewQcfFile(const QFileInfo& chosenFile);
+    // The Quorix archives (quorixRows).
+    void prepareTempTools() { quorixRows::prepareTempTools(); }
+    void addNewQcfFile(const QFileInfo& chosenFile) { quorix->addNewQcfFile(chosenFile); }
     // The free-name rule of the copies for one extension ("qcf", without its dot).
-    QString findSuitableName(const QString& path, const QString& extension);
-    bool getQuorixConfigurationInfo(configurationFileInfoStruct& info, const QString& currentPath);
-    QString generateCRC(const QString& filePath);
+    QString findSuitableName(const QString& path, const QString& extension)
+    {
+        return quorixRows::findSuitableName(path, extension);
+    }
+    bool getQuorixConfigurationInfo(configurationFileInfoStruct& info, const QString& currentPath)
+    {
+        return quorixRows::getQuorixConfigurationInfo(info, currentPath);
+    }
+    QString generateCRC(const QString& filePath) { return quorixRows::generateCRC(filePath); }
 
     // Read access for the screens' tests.
     customTabWidget* tabs() const { return tabWidget; }
@@ -157,13 +163,30 @@ public Q_SLOTS:
     void addNewVrcConfigurationInfo(const configurationFileInfoStruct& info, bool isNew);
     void addNewQmfFileDone(const qmfFileInfoStruct& info);
 
-    void addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd);
-    void getDataFromExtractedQcf(int exitCode, QString CMD);
-    void getDataFromNewExtractedQcf(int exitCode, QString CMD);
-    void extractQufStep2(int exitCode, QString CMD);
-    void extractNewQufStep2(int exitCode, QString CMD);
-    void getDataFromExtractedQuf(int exitCode, QString CMD);
-    void getDataFromNewExtractedQuf(int exitCode, QString CMD);
+    // The copy queue's entry is the package's until its chain ends.
+    void addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)
+    {
+        pendingQufThread = copyQufThreadId;
+        quorix->addNewQufFile(copyQufThreadId, usbQufFileNameToAdd);
+    }
+    void getDataFromExtractedQcf(int exitCode, QString CMD)
+    {
+        quorix->getDataFromExtractedQcf(exitCode, CMD);
+    }
+    void getDataFromNewExtractedQcf(int exitCode, QString CMD)
+    {
+        quorix->getDataFromNewExtractedQcf(exitCode, CMD);
+    }
+    void extractQufStep2(int exitCode, QString CMD) { quorix->extractQufStep2(exitCode, CMD); }
+    void extractNewQufStep2(int exitCode, QString CMD) { quorix->extractNewQufStep2(exitCode, CMD); }
+    void getDataFromExtractedQuf(int exitCode, QString CMD)
+    {
+        quorix->getDataFromExtractedQuf(exitCode, CMD);
+    }
+    void getDataFromNewExtractedQuf(int exitCode, QString CMD)
+    {
+        quorix->getDataFromNewExtractedQuf(exitCode, CMD);
+    }
     void copyThreadDestroyed(QObject* thread);
 
     void addFileToSystemWatcher(const QString& path) { reactions->addFileToSystemWatcher(path); }
@@ -318,8 +341,8 @@ private:
 
     void listVrcConfigurationFile();
     void listVrcUpdateFile();
-    void listQcfFile();
-    void listQufFile();
+    void listQcfFile() { quorix->listQcfFile(); }
+    void listQufFile() { quorix->listQufFile(); }
     void listQmfFiles();
     void listDoseModulationFiles();
     void listLocalizedSprayingFiles();
@@ -329,13 +352,31 @@ private:
     void appendVrcConfiguration(const configurationFileInfoStruct& info, bool isNew);
     void appendVrcUpdate(const updateFileInfoStruct& info, bool isNew);
 
-    // The shared work of the two slots of each archive step.
-    void startNewArchive(const QString& archivePath, bool isPackage, QObject* queueEntry = nullptr);
-    bool extractedArchive(const QString& command, QString* archivePath, QString* extractionFolder) const;
-    void readExport(int exitCode, const QString& command, bool isNew);
-    void unpackInnerLayer(int exitCode, const QString& command, bool isNew);
-    void readPackage(int exitCode, const QString& command, bool isNew);
-    void archiveChainEnded(const archiveChain& chain);
+    void startNewArchive(const QString& archivePath, bool isPackage)
+    {
+        quorix->startNewArchive(archivePath, isPackage);
+    }
+    // What the Quorix rows lend of the window (usbManagerWidgetArchives.cpp).
+    void addConfigurationRow(const configurationFileInfoStruct& info, bool isNew) override
+    {
+        addConfigurationInfoLine(info, isNew);
+    }
+    void addUpdateRow(const updateFileInfoStruct& info, bool isNew) override
+    {
+        addUpdateInfoLine(info, isNew);
+    }
+    void refreshCaption(int tab) override { updateTabCaption(tab); }
+    void highlightNewFiles(int tab) override { highlightTab(tab); }
+    bool watchWhileOnStick(const QString& path) override { return watchedWhileOnStick(path); }
+    void refreshFreeSpace() override;
+    void copyToStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
+                     std::function<void(const QString& copied)> done) override
+    {
+        copyOnStick(std::move(copy), std::move(done));
+    }
+    void queueEntryDone(QObject* queueEntry) override;
+    void archiveTakerDone(const QString& stickPath) override { takerDone(stickPath); }
+    void stickWriteEnded() override { checkStickWritesFinished(); }
     bool watchedWhileOnStick(const QString& archivePath);
 
     // The watcher's notices, their folder checks and what the checks take up
@@ -399,8 +440,8 @@ private:
     timeSlicedQueue* listingRows;
     // Single-shot, 0 ms: the stick card's free space, read once after a run of watched files.
     QTimer* freeSpaceRefresh;
-    // The Quorix unpacking chains that run, each with its own extraction folder.
-    archiveChains* quorixChains;
+    // The Quorix rows with their unpacking chains.
+    quorixRows* quorix;
     // The listing workers of the two Solvik folders while they live.
     QPointer<QObject> vrcConfigurationListing;
     QPointer<QObject> vrcUpdateListing;

@@ -94,8 +94,7 @@ void usbManagerWidget::copyOnStick(std::function<QString(const std::function<boo
 
 bool usbManagerWidget::stickWritesPending() const
 {
-    return !copyThreadList.isEmpty() || !stickWriters.isEmpty() ||
-           (quorixChains && quorixChains->count() > 0);
+    return !copyThreadList.isEmpty() || !stickWriters.isEmpty() || (quorix && quorix->chains().count() > 0);
 }
 
 void usbManagerWidget::checkStickWritesFinished()

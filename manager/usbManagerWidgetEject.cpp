@@ -69,7 +69,7 @@ ejectUsbDialog* usbManagerWidget::openEjectQuestion()
 void usbManagerWidget::stopStickReaders()
 {
     reactions->stopChecks();
-    quorixChains->stopAll();
+    quorix->chains().stopAll();
 }
 
 QObject* usbManagerWidget::takeStickWatcher()

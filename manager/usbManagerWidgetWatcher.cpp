@@ -37,7 +37,7 @@ void usbManagerWidget::takeUpArchive(const QString& path, bool isPackage)
 
 bool usbManagerWidget::archiveInChain(const QString& stickPath) const
 {
-    return quorixChains->isRunning(stickPath);
+    return quorix->chains().isRunning(stickPath);
 }
 
 void usbManagerWidget::watchedFilesChanged()
