@@ -91,7 +91,7 @@ void usbManagerWidget::addNewQcfFile(const QFileInfo& chosenFile)
 
 void usbManagerWidget::addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)
 {
-    pendingQufThread = copyQufThreadId;
+    copies->packageCopied(copyQufThreadId);
     startNewArchive(usbQufFileNameToAdd, true, copyQufThreadId);
 }
 
@@ -227,11 +227,8 @@ void usbManagerWidget::readPackage(int exitCode, const QString& command, bool is
 // the archive to this chain looks at its folder again.
 void usbManagerWidget::archiveChainEnded(const archiveChain& chain)
 {
-    if (chain.queueEntry) {
-        if (chain.queueEntry == pendingQufThread)
-            pendingQufThread = nullptr;
+    if (chain.queueEntry)
         copyThreadDestroyed(chain.queueEntry);
-    }
     takerDone(quorixArchive::stickPathOf(chain.archivePath));
     checkStickWritesFinished();
 }
