@@ -43,8 +43,8 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
       separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
-      overlays(new overlayHost(this)), dropArea(nullptr), pendingQufThread(nullptr), listingRows(nullptr),
-      freeSpaceRefresh(nullptr), quorix(nullptr)
+      overlays(new overlayHost(this)), dropArea(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
+      quorix(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -83,6 +83,9 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     eject = new ejectFlow(*this, this);
     connect(this, &usbManagerWidget::stickWritesFinished, eject, &ejectFlow::stickWritesEnded);
     upload = new uploadFlow(tabModel.qmfTab, layout.stickFiles, *this, this);
+    copies = new copyQueue(layout.root, *this, this);
+    connect(copies, &copyQueue::writesFinished, this, &usbManagerWidget::stickWritesFinished);
+    adding = new fileAdding(tabModel, layout, *copies, *this, this);
 
     usbStickWidget = new UsbStickWidget(0, 0, this);
     connect(usbStickWidget, &UsbStickWidget::ejectUsbDeviceAndLeave, this,
@@ -150,7 +153,7 @@ usbManagerWidget::~usbManagerWidget()
     // Open overlays are children: they go while the manager is still whole, since their ends
     // reach its slots.
     qDeleteAll(findChildren<overlayDialog*>(Qt::FindDirectChildrenOnly));
-    stopStickWrites();
+    copies->stopWrites();
 }
 
 void usbManagerWidget::makeStickLayout()

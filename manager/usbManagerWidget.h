@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/XML_Thread.h"
+#include "manager/copyQueue.h"
 #include "manager/ejectFlow.h"
+#include "manager/fileAdding.h"
 #include "manager/fileTabs.h"
 #include "manager/folderCheck.h"
 #include "manager/quorixRows.h"
@@ -21,9 +23,7 @@
 #include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -48,6 +48,7 @@ class ftpFileTransfertDialog;
 class multiButtonContainer;
 class overlayDialog;
 class overlayHost;
+class shpOrLocalizedSprayingDialog;
 class stickWatcher;
 class timeSlicedQueue;
 class workerQueue;
@@ -64,7 +65,9 @@ class usbManagerWidget : public QWidget,
                          private ejectFlow::host,
                          private uploadFlow::host,
                          private watcherReactions::host,
-                         private quorixRows::host
+                         private quorixRows::host,
+                         private copyQueue::host,
+                         private fileAdding::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -166,7 +169,7 @@ public Q_SLOTS:
     // The copy queue's entry is the package's until its chain ends.
     void addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)
     {
-        pendingQufThread = copyQufThreadId;
+        copies->packageCopied(copyQufThreadId);
         quorix->addNewQufFile(copyQufThreadId, usbQufFileNameToAdd);
     }
     void getDataFromExtractedQcf(int exitCode, QString CMD)
@@ -187,7 +190,7 @@ public Q_SLOTS:
     {
         quorix->getDataFromNewExtractedQuf(exitCode, CMD);
     }
-    void copyThreadDestroyed(QObject* thread);
+    void copyThreadDestroyed(QObject* thread) { copies->copyThreadDestroyed(thread); }
 
     void addFileToSystemWatcher(const QString& path) { reactions->addFileToSystemWatcher(path); }
     void removeFileFromSystemWatcher(const QString& path) { reactions->removeFileFromSystemWatcher(path); }
@@ -198,8 +201,8 @@ public Q_SLOTS:
     // Reactions that the add, watch, delete, rename, eject and upload paths fill in.
     void startDragDropEnterAnim(int side);
     void startDragDropLeaveAnim();
-    void handleDropData(const QMimeData* data);
-    void displaySelectFileDialog();
+    void handleDropData(const QMimeData* mimeData) { adding->handleDropData(mimeData); }
+    void displaySelectFileDialog() { adding->displaySelectFileDialog(); }
     void deleteButtonPressed();
     void editConfigurationName();
     void openTransfertQmfFileWindow();
@@ -214,10 +217,13 @@ public Q_SLOTS:
     void applyBlur();
     void handleDialogWillClose();
 
-    // Slots of adding files (usbManagerWidgetAdding.cpp).
-    void shpOrLocalizedSprayingFile(const QFileInfo& currentShpFile);
-    void addDoseModulationFile(const QFileInfo& shpFile);
-    void addLocalizedSprayingFile(const QFileInfo& shpFile);
+    // Slots of adding files (fileAdding).
+    void shpOrLocalizedSprayingFile(const QFileInfo& currentShpFile)
+    {
+        adding->shpOrLocalizedSprayingFile(currentShpFile);
+    }
+    void addDoseModulationFile(const QFileInfo& shpFile) { adding->addDoseModulationFile(shpFile); }
+    void addLocalizedSprayingFile(const QFileInfo& shpFile) { adding->addLocalizedSprayingFile(shpFile); }
 
     // Slots of deletion (usbManagerWidgetDeletion.cpp).
     void deleteConfigurationFile(int configurationFileIndexToDelete);
@@ -248,29 +254,27 @@ public Q_SLOTS:
 
 public:
     // True while a copy, an archive chain or a Solvik add still reads or writes the stick.
-    bool stickWritesPending() const;
+    bool stickWritesPending() const { return copies->writesPending(); }
 
 private:
     // Shows the dialog as a child covering the window; relayHover ties its end to forceHoverLeave.
     void showOverlay(overlayDialog* dialog, bool relayHover = true);
-    // Starts the worker at once when the queue is empty, else when its turn comes.
-    void enqueueCopy(QThread* worker);
-    // A worker that writes the stick outside the queue (a Solvik add), counted until destroyed.
-    void trackStickWriter(QObject* worker);
-    // A copy of the manager's own (a licence, an export, a shape set) on the stick's lane, never on
-    // the GUI thread: copy(stopRequested) returns the path it made, empty when it failed, and asks
-    // stopRequested() between its pieces (true once the manager goes); done(path) follows on the
-    // GUI thread. It counts as a write until then.
+    // The copy queue (copyQueue) for the other Parts' writes.
+    void trackStickWriter(QObject* worker) { copies->trackStickWriter(worker); }
     void copyOnStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
-                     std::function<void(const QString& copied)> done);
-    void checkStickWritesFinished();
-    // The manager goes: the copy under way stops and cleans up, those still waiting never start.
-    void stopStickWrites();
+                     std::function<void(const QString& copied)> done)
+    {
+        copies->copyOnStick(std::move(copy), std::move(done));
+    }
+    void checkStickWritesFinished() { copies->checkWritesFinished(); }
 
-    // Adding files (usbManagerWidgetAdding.cpp).
+    // Adding files (fileAdding; the drag events in usbManagerWidgetAdding.cpp).
 public:
     // Sends each path by its kind to its add; the stick card's free space is read after.
-    void addSelectedFiles(const QStringList& fileAbsolutePath_List);
+    void addSelectedFiles(const QStringList& fileAbsolutePath_List)
+    {
+        adding->addSelectedFiles(fileAbsolutePath_List);
+    }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -280,9 +284,34 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void addNewQmfFile(const QFileInfo& chosenFile);
-    void addNewLicFile(const QFileInfo& chosenFile);
-    void copyShpFiles(const QFileInfo& shpFile, bool isDoseModulation);
+    // What the copy queue and the adds lend of the window.
+    void showCopySpinner(bool shown) override;
+    bool archiveChainsRunning() const override;
+    QWidget* dialogParent() override { return this; }
+    bool overlayShown() const override;
+    void showQuestion(shpOrLocalizedSprayingDialog* dialog) override;
+    void addQuorixExport(const QFileInfo& chosen) override { addNewQcfFile(chosen); }
+    QString freeStickName(const QString& path, const QString& extension) override
+    {
+        return findSuitableName(path, extension);
+    }
+    void packageCopied(QObject* queueEntry, const QString& path) override { addNewQufFile(queueEntry, path); }
+    void solvikUpdateRead(const updateFileInfoStruct& info, bool isNew) override
+    {
+        addNewVrcUpdateInfo(info, isNew);
+    }
+    void solvikConfigurationRead(const configurationFileInfoStruct& info, bool isNew) override
+    {
+        addNewVrcConfigurationInfo(info, isNew);
+    }
+    void updateConflict(const QList<updateFileInfoStruct>& pair) override { displayFileConflictWindow(pair); }
+    void jobCollectionCopied(const qmfFileInfoStruct& info) override { addNewQmfFileDone(info); }
+    void licenceAdded() override { updateLicFileLabel(); }
+    void shapeSetAdded(const QFileInfo& shpFile, bool isDoseModulation) override;
+    void refreshFreeSpace() override;
+    // The stick's writers, and the adds of each kind of file.
+    copyQueue* copies = nullptr;
+    fileAdding* adding = nullptr;
     // Moves the content by the drop zone's slide step.
     void slideContent(int step);
 
@@ -368,7 +397,6 @@ private:
     void refreshCaption(int tab) override { updateTabCaption(tab); }
     void highlightNewFiles(int tab) override { highlightTab(tab); }
     bool watchWhileOnStick(const QString& path) override { return watchedWhileOnStick(path); }
-    void refreshFreeSpace() override;
     void copyToStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
                      std::function<void(const QString& copied)> done) override
     {
@@ -417,8 +445,6 @@ private:
     int selectedLocalizedSprayingIndex() const { return tabModel.localizedSprayingTab.selected(); }
     // The stick's folders and the one way to write there.
     const stickLayout layout;
-    // Set when the manager goes: the copies on the stick's lane stop between two pieces.
-    const std::shared_ptr<std::atomic_bool> laneCopiesStopped = std::make_shared<std::atomic_bool>(false);
     UsbStickWidget* usbStickWidget;
     QFrame* separatorLine;
     QGraphicsBlurEffect* separatorBlur;
@@ -432,10 +458,6 @@ private:
     // The drag-and-drop feedback: the slide and the zone it uncovers.
     dropZone* dropArea;
     QList<fileAddedIndicator*> fileAddedIndicatorList;
-    QList<QObject*> copyThreadList;
-    // Solvik adds that run beside the queue.
-    QList<QObject*> stickWriters;
-    QObject* pendingQufThread;
     // Rows from the listing workers, taken a few milliseconds at a time.
     timeSlicedQueue* listingRows;
     // Single-shot, 0 ms: the stick card's free space, read once after a run of watched files.

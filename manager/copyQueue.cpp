@@ -1,18 +1,11 @@
-// The copy queue: the copy workers of packages and job collections run one at a time, in arrival
-// order, behind the stick card's spinner; the manager's own copies on the stick's lane. Also what tells
-// whether anything still writes the stick.
-#include "manager/usbManagerWidget.h"
+#include "manager/copyQueue.h"
 
-#include "drives/UsbStickWidget.h"
-#include "drives/usbDriveInfoStruct.h"
-#include "manager/archiveChains.h"
 #include "platform/volumeLane.h"
+#include "workers/fileWorkerThread.h"
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"
 
 #include <QDebug>
-
-#include <memory>
 
 namespace {
 // A package's worker is deleted when its thread ends, while its entry stays until its chain ends:
@@ -29,7 +22,12 @@ void startCopyWorker(QObject* entry)
 }
 } // namespace
 
-void usbManagerWidget::enqueueCopy(QThread* worker)
+copyQueue::copyQueue(const QString& stickRoot, host& owner, QObject* parent)
+    : QObject(parent), root(stickRoot), window(owner)
+{
+}
+
+void copyQueue::enqueueCopy(QThread* worker)
 {
     // A package's entry leaves the queue when its unpacking chain ends; a package worker that
     // ends without reporting a copy starts no chain, so its end is the entry's end.
@@ -42,71 +40,72 @@ void usbManagerWidget::enqueueCopy(QThread* worker)
         });
     }
     if (copyThreadList.isEmpty()) {
-        usbStickWidget->showWaitIndicator(true);
+        window.showCopySpinner(true);
         worker->start(QThread::InheritPriority);
     }
     copyThreadList.append(worker);
     qDebug() << " copyThreadList : Thread added" << copyThreadList.size() << addressesOf(copyThreadList);
 }
 
-void usbManagerWidget::copyThreadDestroyed(QObject* thread)
+void copyQueue::copyThreadDestroyed(QObject* thread)
 {
     qDebug() << " \n usbManagerWidget::copyThreadDestroyed() | thread :" << static_cast<const void*>(thread);
+    if (thread == pendingQufThread)
+        pendingQufThread = nullptr;
     const bool removed = copyThreadList.removeOne(thread);
     if (copyThreadList.isEmpty()) {
-        usbStickWidget->showWaitIndicator(false);
-        checkStickWritesFinished();
+        window.showCopySpinner(false);
+        checkWritesFinished();
         return;
     }
     if (removed)
         startCopyWorker(copyThreadList.first());
 }
 
-void usbManagerWidget::trackStickWriter(QObject* worker)
+void copyQueue::trackStickWriter(QObject* worker)
 {
     stickWriters.append(worker);
     connect(worker, &QObject::destroyed, this, [this, worker] {
         stickWriters.removeOne(worker);
-        checkStickWritesFinished();
+        checkWritesFinished();
     });
 }
 
-void usbManagerWidget::copyOnStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
-                                   std::function<void(const QString& copied)> done)
+void copyQueue::copyOnStick(std::function<QString(const std::function<bool()>& stopRequested)> copy,
+                            std::function<void(const QString& copied)> done)
 {
     auto* write = new QObject(this);
     trackStickWriter(write);
-    volumeLane::of(selectedUsbDrivePath)
-        ->callLong(
-            write,
-            [copy = std::move(copy), stop = laneCopiesStopped](const volumeLane::aliveSignal& alive) {
-                // Each piece tells the lane the stick still answers, and asks whether the manager went.
-                return copy([&alive, &stop] {
-                    alive();
-                    return stop->load();
-                });
-            },
-            [write, done = std::move(done)](const QString& copied) {
-                done(copied);
-                delete write;
+    volumeLane::of(root)->callLong(
+        write,
+        [copy = std::move(copy), stop = laneCopiesStopped](const volumeLane::aliveSignal& alive) {
+            // Each piece tells the lane the stick still answers, and asks whether the manager went.
+            return copy([&alive, &stop] {
+                alive();
+                return stop->load();
             });
+        },
+        [write, done = std::move(done)](const QString& copied) {
+            done(copied);
+            delete write;
+        });
 }
 
-bool usbManagerWidget::stickWritesPending() const
+bool copyQueue::writesPending() const
 {
-    return !copyThreadList.isEmpty() || !stickWriters.isEmpty() || (quorix && quorix->chains().count() > 0);
+    return !copyThreadList.isEmpty() || !stickWriters.isEmpty() || window.archiveChainsRunning();
 }
 
-void usbManagerWidget::checkStickWritesFinished()
+void copyQueue::checkWritesFinished()
 {
-    if (!stickWritesPending())
-        Q_EMIT stickWritesFinished();
+    if (!writesPending())
+        Q_EMIT writesFinished();
 }
 
-void usbManagerWidget::stopStickWrites()
+void copyQueue::stopWrites()
 {
     // An eject that waited for the writes to end is not run: the manager leaves without it.
-    disconnect(this, &usbManagerWidget::stickWritesFinished, nullptr, nullptr);
+    disconnect(this, &copyQueue::writesFinished, nullptr, nullptr);
     // Only the head of the queue ever started; a package's head may be gone already.
     const QList<QObject*> waiting = copyThreadList.mid(1);
     copyThreadList = copyThreadList.mid(0, 1);
