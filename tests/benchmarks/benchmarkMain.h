@@ -11,15 +11,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <type_traits>
 
 namespace benchmarkMain {
 
-// The whole number after the option ("--count 100"), or the default when it is not given.
+// The whole number after the option ("--count 100", options in pairs), or the default.
 inline int option(int argc, char** argv, const char* name, int otherwise)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (QByteArray(argv[i]) == name)
             return QByteArray(argv[i + 1]).toInt();
     }
