@@ -5,18 +5,18 @@
 #include "manager/usbManagerWidget.h"
 #include "workers/handleVrcFile_Thread.h"
 
+#include "support/managerStickFixture.h"
 #include "support/testMain.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QTemporaryDir>
 #include <QTimer>
 
 class TestAppCore : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir mediaRoot;
+    std::unique_ptr<managerStickFixture> fixture;
 
     static void finishFade(QPropertyAnimation* animation)
     {
@@ -35,11 +35,14 @@ private Q_SLOTS:
 
     void initTestCase()
     {
-        qputenv("TILLVANE_MEDIA_ROOTS", mediaRoot.path().toUtf8());
-        QVERIFY(QDir().mkpath(mediaRoot.filePath("STICK")));
+        fixture = std::make_unique<managerStickFixture>();
+        const QString unavailable = fixture->useStick(QStringLiteral("STICK"), {});
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
         // The manager works on the picked stick; the tests ask for the switch without a pick.
-        selectedUsbDrivePath = mediaRoot.filePath("STICK") + "/";
+        selectedUsbDrivePath = fixture->root;
     }
+
+    void cleanupTestCase() { fixture.reset(); }
 
     void fadesIn()
     {

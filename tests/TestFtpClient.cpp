@@ -4,6 +4,7 @@
 
 #include "support/baseTestMain.h"
 #include "support/ftpTestServer.h"
+#include "support/logCatcher.h"
 #include "support/reservedPort.h"
 #include "support/testFolders.h"
 
@@ -72,13 +73,6 @@ public:
 private:
     qint64 claimed;
 };
-
-// Messages of the whole process while a test runs, to look for a password in them.
-QStringList capturedMessages;
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedMessages.append(message);
-}
 } // namespace
 
 class TestFtpClient : public QObject
@@ -680,8 +674,7 @@ private Q_SLOTS:
         ftpTestServer server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         QFile file(localFile(QStringLiteral("job.qmf"), patterned(1000)));
-        capturedMessages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const logCatcher log;
         {
             ftpClient refused;
             recorder record(refused);
@@ -694,9 +687,9 @@ private Q_SLOTS:
             accepted.put(&file, QStringLiteral("job.qmf"));
             QVERIFY(done.wait(20000));
         }
-        qInstallMessageHandler(previous);
-        QVERIFY(capturedMessages.size() > 5);
-        for (const QString& message : std::as_const(capturedMessages)) {
+        const QStringList messages = log.lines();
+        QVERIFY(messages.size() > 5);
+        for (const QString& message : std::as_const(messages)) {
             QVERIFY2(!message.contains(ftpTestServer::password()), qPrintable(message));
             QVERIFY2(!message.contains(QLatin1String("Wrong-Password-99")), qPrintable(message));
         }

@@ -1,16 +1,11 @@
 #include "platform/ftpSettings.h"
 
 #include "support/baseTestMain.h"
+#include "support/logCatcher.h"
 
 namespace {
 const char* const variables[] = {"TILLVANE_FTP_HOST", "TILLVANE_FTP_USER", "TILLVANE_FTP_PASSWORD",
                                  "TILLVANE_FTP_PORT"};
-
-QStringList capturedMessages;
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedMessages.append(message);
-}
 } // namespace
 
 class TestFtpSettings : public QObject
@@ -64,14 +59,13 @@ private Q_SLOTS:
         qputenv("TILLVANE_FTP_HOST", "ftp.example.com");
         qputenv("TILLVANE_FTP_USER", "sprayer user");
         qputenv("TILLVANE_FTP_PASSWORD", " Pass word 7 ");
-        capturedMessages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const logCatcher log;
         const ftpSettings settings = ftpSettings::fromEnvironment();
-        qInstallMessageHandler(previous);
+        const QStringList messages = log.lines();
         QCOMPARE(settings.user, QStringLiteral("sprayer user"));
         QCOMPARE(settings.password, QStringLiteral(" Pass word 7 ")); // blanks belong to a password
-        QVERIFY(!capturedMessages.isEmpty());
-        for (const QString& message : std::as_const(capturedMessages))
+        QVERIFY(!messages.isEmpty());
+        for (const QString& message : std::as_const(messages))
             QVERIFY2(!message.contains(QLatin1String("Pass word 7")), qPrintable(message));
     }
 };

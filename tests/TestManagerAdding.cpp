@@ -2,7 +2,6 @@
 
 #include "app/qtTranslations.h"
 #include "drives/UsbStickWidget.h"
-#include "drives/usbDriveInfoStruct.h"
 #include "drives/usbMemoryWidget.h"
 #include "manager/customTabWidget.h"
 #include "manager/shpOrLocalizedSprayingDialog.h"
@@ -18,6 +17,7 @@
 #include "support/byteNamedTemporaryDir.h"
 #include "support/fileReadGate.h"
 #include "support/isolatedRun.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
@@ -109,25 +109,31 @@ class TestManagerAdding : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<stickFixture> stick;
+    stickFixture* stick = nullptr;
     std::unique_ptr<byteNamedTemporaryDir> pc;
-    std::unique_ptr<usbManagerWidget> manager;
+    usbManagerWidget* manager = nullptr;
 
     QString pcPath(const QString& name) const { return pc->path() + QLatin1Char('/') + name; }
 
     void openManager()
     {
-        manager = managerTesting::open(root);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
         manager->tabs()->setCurrentIndex(usbManagerWidget::ConfigurationTab);
+    }
+
+    void closeManager()
+    {
+        manager = nullptr;
+        fixture->manager.reset();
     }
 
     // Nothing left at work, the queue empty and its spinner gone.
     bool settled() const
     {
-        return managerTesting::idle(manager.get()) && !manager->stickWritesPending() &&
+        return managerTesting::idle(manager) && !manager->stickWritesPending() &&
                !manager->stickWidget()->waitContainer();
     }
 
@@ -135,17 +141,17 @@ private:
     {
         if (type == QEvent::DragLeave) {
             QDragLeaveEvent leave;
-            QCoreApplication::sendEvent(manager.get(), &leave);
+            QCoreApplication::sendEvent(manager, &leave);
             return;
         }
         if (type == QEvent::DragEnter) {
             QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(manager.get(), &enter);
+            QCoreApplication::sendEvent(manager, &enter);
             QVERIFY(enter.isAccepted());
             return;
         }
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(manager.get(), &drop);
+        QCoreApplication::sendEvent(manager, &drop);
         QVERIFY(drop.isAccepted());
     }
 
@@ -194,12 +200,13 @@ private Q_SLOTS:
 
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->addStick(QStringLiteral("STICK"),
-                               {QStringLiteral("sprayer/version"), QStringLiteral("shape"),
-                                QStringLiteral("localizedSpraying")});
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        fixture = std::make_unique<managerStickFixture>();
+        const QString unavailable = fixture->useStick(
+            QStringLiteral("STICK"), {QStringLiteral("sprayer/version"), QStringLiteral("shape"),
+                                      QStringLiteral("localizedSpraying")});
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
+        stick = fixture->stick.get();
         pc = std::make_unique<byteNamedTemporaryDir>();
         QVERIFY(pc->isValid());
     }
@@ -207,14 +214,13 @@ private Q_SLOTS:
     void cleanup()
     {
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window != manager.get() && window->testAttribute(Qt::WA_DeleteOnClose))
+            if (window != manager && window->testAttribute(Qt::WA_DeleteOnClose))
                 delete window;
-        manager.reset();
+        stick = nullptr;
+        closeManager();
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
         pc.reset();
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        fixture.reset();
     }
 
     // The content slides away from the side where the drag came in, a full window's width, and
@@ -753,7 +759,7 @@ private Q_SLOTS:
         });
         manager->displaySelectFileDialog();
         QCOMPARE(filters, QStringList{"Tillvane files (*.vrc ; *.qcf ; *quf ; *qmf ; *LIC ; *shp ; )"});
-        QCOMPARE(parent, manager.get());
+        QCOMPARE(parent, manager);
         QVERIFY(modal);
         QVERIFY(!manager->findChild<QFileDialog*>());
         QTRY_VERIFY(settled());
@@ -897,7 +903,7 @@ private Q_SLOTS:
 
         dropFiles({big, waiting});
         QTRY_VERIFY_WITH_TIMEOUT(held.load(), 20000);
-        manager.reset();
+        closeManager();
         release.dismiss();
         closed.set_value();
         QTRY_COMPARE_WITH_TIMEOUT(fileWorkerThread::liveCount(), 0, 20000);
@@ -927,9 +933,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         if (const QString why = mediaRootFixture::fatStickUnavailable(); !why.isEmpty())
             TILLVANE_SKIP(why);
-        stick.reset();
-        root = media->mountFatStick(QStringLiteral("FULL"), QStringLiteral("FULL"), 8192);
-        QVERIFY(!root.isEmpty());
+        QVERIFY(fixture->useFatStick(QStringLiteral("FULL"), QStringLiteral("FULL")).isEmpty());
+        root = fixture->root;
         openManager();
         const QStringList before = filesBelow(root);
         // Larger than the whole volume, and not compressible by the archiver.
@@ -975,6 +980,7 @@ private Q_SLOTS:
         auto fat = std::make_unique<stoppedFuseMount>(elsewhere.filePath(QStringLiteral("STICK")), false);
         QVERIFY(fat->isAnswering());
         root = fat->root();
+        fixture->root = root;
         openManager();
         const QStringList sources{makeSource("licence", "A.LIC"), makeSource("export", "E.qcf")};
         QVERIFY(fat->stop());
@@ -1002,7 +1008,7 @@ private Q_SLOTS:
         QCOMPARE(testFolders::readFile(root + "A.LIC"), QByteArray("data"));
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 1);
         QVERIFY(!manager->stickWidget()->memoryWidget()->isNotAnswering());
-        manager.reset();
+        closeManager();
         fat.reset();
     }
 };

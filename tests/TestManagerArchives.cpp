@@ -1,7 +1,6 @@
 #include "manager/usbManagerWidget.h"
 
 #include "app/globals.h"
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
@@ -12,8 +11,8 @@
 
 #include "support/archiverStandIn.h"
 #include "support/logCatcher.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
-#include "support/mediaRootFixture.h"
 #include "support/paintedControlTesting.h"
 #include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
@@ -73,7 +72,7 @@ class TestManagerArchives : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
     QString sprayer;
 
@@ -127,21 +126,18 @@ private Q_SLOTS:
 
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
+        fixture = std::make_unique<managerStickFixture>();
         // The whole layout, so that the manager makes nothing on the stick.
-        root = media->addStick(QStringLiteral("STICK"),
-                               {QStringLiteral("sprayer/version"), QStringLiteral("sprayer/gps/out"),
-                                QStringLiteral("sprayer/restore"), QStringLiteral("shape"),
-                                QStringLiteral("localizedSpraying")});
-        QVERIFY(!root.isEmpty());
+        const QString unavailable = fixture->useStick(
+            QStringLiteral("STICK"), {QStringLiteral("sprayer/version"), QStringLiteral("sprayer/gps/out"),
+                                      QStringLiteral("sprayer/restore"), QStringLiteral("shape"),
+                                      QStringLiteral("localizedSpraying")});
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
         sprayer = root + QStringLiteral("sprayer/");
     }
 
-    void cleanup()
-    {
-        media.reset();
-        selectedUsbDrivePath.clear();
-    }
+    void cleanup() { fixture.reset(); }
 
     // Rows, cells, versions, dates, the defaults, the case rule of ".qcf" and the fingerprints.
     void listedArchives()

@@ -1,6 +1,5 @@
 #include "manager/usbManagerWidget.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
@@ -14,6 +13,7 @@
 #include "support/fileReadGate.h"
 #include "support/isolatedRun.h"
 #include "support/logCatcher.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/stickFixture.h"
@@ -88,15 +88,15 @@ class TestManagerBursts : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<usbManagerWidget> manager;
+    stickFixture* stick = nullptr;
+    usbManagerWidget* manager = nullptr;
 
     void openManager()
     {
-        manager = managerTesting::open(root);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
         manager->tabs()->setCurrentIndex(usbManagerWidget::QmfTab);
     }
 
@@ -124,20 +124,20 @@ private:
 private Q_SLOTS:
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->addStick(QStringLiteral("STICK"),
-                               {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        fixture = std::make_unique<managerStickFixture>();
+        const QString unavailable = fixture->useStick(QStringLiteral("STICK"));
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
+        stick = fixture->stick.get();
     }
 
     void cleanup()
     {
-        manager.reset();
+        manager = nullptr;
+        stick = nullptr;
+        fixture->manager.reset();
         QTRY_COMPARE_WITH_TIMEOUT(fileWorkerThread::liveCount(), 0, 30000);
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        fixture.reset();
     }
 
     // One read that takes files of four tabs and a licence: every row goes, the captions count
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 1);
 
         QTRY_COMPARE_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab), 2, 20000);
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         QCOMPARE(namesOf(manager->configurationRecords()), QStringList({"X.vrc", "Y.vrc"}));
         QCOMPARE(manager->configurationRecords().last().serialNumber, QStringLiteral("80005129"));
         QCOMPARE(newRowNames(manager->listView(usbManagerWidget::ConfigurationTab)), QStringList{"X.vrc"});
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(root + "sprayer/FOLDER.vrc"));
         QVERIFY(stick->addLink(QStringLiteral("sprayer/LINK.vrc"), away.path(QStringLiteral("C.vrc"))));
         QTRY_COMPARE_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab), 40, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager), 30000);
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 40);
         QCOMPARE(newRowNames(manager->listView(usbManagerWidget::ConfigurationTab)).size(), 40);
         for (const QString& name : namesOf(manager->configurationRecords()))
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
         QVERIFY(testFolders::writeFile(root + "sprayer/CUT.vrc", whole));
         QTRY_COMPARE_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab), 41, 20000);
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 41);
         QVERIFY(namesOf(manager->configurationRecords()).contains(QStringLiteral("CUT.vrc")));
         QCOMPARE(captionCount(usbManagerWidget::ConfigurationTab), QStringLiteral("41 files"));
@@ -328,7 +328,8 @@ private Q_SLOTS:
         for (int i = 0; i < listed; ++i)
             QVERIFY(stick->addFile(configurationName(i), configuration(i)));
         const logCatcher log;
-        manager = managerTesting::open(root);
+        fixture->manager = managerTesting::open(root);
+        manager = fixture->manager.get();
         manager->tabs()->setCurrentIndex(usbManagerWidget::QmfTab);
         // The listing's worker has listed the folder once its first rows come; the loop turns in
         // small steps, so that most rows are still to come.
@@ -346,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(log.has({"the listing still reports", "sprayer/"}));
         QTRY_COMPARE_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab), listed + added,
                                   60000);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager), 30000);
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), listed + added);
         const QStringList names = namesOf(manager->configurationRecords());
         QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), listed + added);
@@ -369,7 +370,7 @@ private Q_SLOTS:
         manager->handleEditConfigurationName(0, root + "sprayer/A.vrc", renamed);
         QVERIFY(QFile::exists(root + "sprayer/B.vrc"));
         QTRY_COMPARE_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager), 20000);
         QCOMPARE(namesOf(manager->configurationRecords()), QStringList({"B.vrc", "N.vrc"}));
         QCOMPARE(newRowNames(manager->listView(usbManagerWidget::ConfigurationTab)), QStringList{"N.vrc"});
         QVERIFY(allInStep());
@@ -386,7 +387,7 @@ private Q_SLOTS:
             QFAIL(qPrintable(gate.unavailable()));
         QTRY_VERIFY_WITH_TIMEOUT(gate.actionRan(), 20000);
         QVERIFY(!QFile::exists(gone));
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager), 20000);
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 0);
         QCOMPARE(manager->watcher()->fileCount(), 0);
     }
@@ -415,6 +416,7 @@ private Q_SLOTS:
         auto fat = std::make_unique<stoppedFuseMount>(elsewhere.filePath(QStringLiteral("STICK")), false);
         QVERIFY(fat->isAnswering());
         root = fat->root();
+        fixture->root = root;
         QVERIFY(testFolders::writeFile(root + "sprayer/A.vrc", configuration(1)));
         openManager();
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 1);
@@ -426,7 +428,8 @@ private Q_SLOTS:
         ticker.start(20);
         QTRY_VERIFY(ticks.size() >= 20);
         QCOMPARE(fileWorkerThread::liveCount(), 1); // the check, held by the stick
-        manager.reset();
+        manager = nullptr;
+        fixture->manager.reset();
         fat.reset(); // answers again, and goes
         QTRY_COMPARE_WITH_TIMEOUT(fileWorkerThread::liveCount(), 0, 20000);
     }

@@ -1,14 +1,13 @@
 #include "manager/usbManagerWidget.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileConflictDialog.h"
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"
 #include "workers/fileWorkerThread.h"
 
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
-#include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
@@ -64,11 +63,11 @@ class TestManagerConflict : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<stickFixture> stick;
+    stickFixture* stick = nullptr;
     std::unique_ptr<QTemporaryDir> pc;
-    std::unique_ptr<usbManagerWidget> manager;
+    usbManagerWidget* manager = nullptr;
     std::unique_ptr<shownDialogs> dialogs;
 
     QString pcPath(const QString& name) const { return pc->path() + QLatin1Char('/') + name; }
@@ -76,11 +75,11 @@ private:
 
     void openManager()
     {
-        manager = managerTesting::open(root);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
     }
 
-    bool settled() const { return managerTesting::idle(manager.get()) && !manager->stickWritesPending(); }
+    bool settled() const { return managerTesting::idle(manager) && !manager->stickWritesPending(); }
 
     bool answer(fileConflictDialog* dialog, bool yes)
     {
@@ -94,10 +93,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->addStick(QStringLiteral("STICK"), {QStringLiteral("sprayer/version")});
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        fixture = std::make_unique<managerStickFixture>();
+        const QString unavailable =
+            fixture->useStick(QStringLiteral("STICK"), {QStringLiteral("sprayer/version")});
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
+        stick = fixture->stick.get();
         pc = std::make_unique<QTemporaryDir>();
         QVERIFY(pc->isValid());
         dialogs = std::make_unique<shownDialogs>();
@@ -108,12 +109,12 @@ private Q_SLOTS:
         for (fileConflictDialog* dialog : dialogs->open())
             delete dialog;
         dialogs.reset();
-        manager.reset();
+        manager = nullptr;
+        stick = nullptr;
+        fixture->manager.reset();
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
         pc.reset();
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        fixture.reset();
     }
 
     // Both layouts, both answers: Yes puts the new file in the old one's place with its row,

@@ -18,6 +18,7 @@
 #include "support/archiverStandIn.h"
 #include "support/fileReadGate.h"
 #include "support/logCatcher.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
@@ -107,7 +108,8 @@ class TestManagerEject : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
+    mediaRootFixture* media = nullptr;
     QString root;
     // The manager closes and deletes itself when it leaves.
     QPointer<usbManagerWidget> manager;
@@ -138,9 +140,10 @@ private Q_SLOTS:
 
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->mountFatStick(QStringLiteral("STICK"), QStringLiteral("STICK"));
-        QVERIFY(!root.isEmpty());
+        fixture = std::make_unique<managerStickFixture>();
+        media = fixture->media.get();
+        QVERIFY(fixture->useFatStick(QStringLiteral("STICK"), QStringLiteral("STICK")).isEmpty());
+        root = fixture->root;
     }
 
     void cleanup()
@@ -150,8 +153,8 @@ private Q_SLOTS:
         delete manager.data();
         QTRY_COMPARE(questionCount(), 0);
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
-        media.reset();
-        selectedUsbDrivePath.clear();
+        media = nullptr;
+        fixture.reset();
     }
 
     // Yes: no close, the window stays blurred without its watcher while the tool runs, then the

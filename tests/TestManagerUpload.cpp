@@ -1,6 +1,5 @@
 #include "manager/usbManagerWidget.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
 #include "manager/ftpFileTransfertDialog.h"
 #include "manager/ftpUploadRules.h"
@@ -14,8 +13,8 @@
 #include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
 #include "support/logCatcher.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
-#include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -58,17 +57,17 @@ class TestManagerUpload : public QObject
 private:
     std::unique_ptr<ftpTestServer> server;
     std::unique_ptr<ftpDialogTesting::ftpEnvironment> environment;
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<usbManagerWidget> manager;
+    usbManagerWidget* manager = nullptr;
 
     void openManager(int expectedRows)
     {
-        manager = managerTesting::open(root);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
         QCOMPARE(manager->qmfRecords().size(), expectedRows);
         manager->tabs()->setCurrentIndex(usbManagerWidget::QmfTab);
-        QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(manager));
     }
 
     int rowOf(const QString& name) const
@@ -125,9 +124,10 @@ private Q_SLOTS:
 
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->addStick(QStringLiteral("STICK"));
-        QVERIFY(!root.isEmpty());
+        fixture = std::make_unique<managerStickFixture>();
+        const QString unavailable = fixture->useStick(QStringLiteral("STICK"), {});
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
         QVERIFY(writeFile(root + sentName, testFolders::patterned(300 * 1024)));
         QVERIFY(writeFile(root + otherName, "other jobs"));
     }
@@ -136,10 +136,10 @@ private Q_SLOTS:
     {
         while (ftpFileTransfertDialog* dialog = openDialog())
             dialog->close();
-        manager.reset();
+        manager = nullptr;
+        fixture->manager.reset();
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
-        media.reset();
-        selectedUsbDrivePath.clear();
+        fixture.reset();
         QDir(server->root()).removeRecursively();
         QDir().mkpath(server->root());
     }
@@ -175,7 +175,7 @@ private Q_SLOTS:
         finish(dialog);
         // The rename's folder notice, and any check after it, add no row; the renamed file is
         // watched: taken off the stick, its row goes.
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         QCOMPARE(manager->qmfRecords().size(), 2);
         QCOMPARE(manager->listView(usbManagerWidget::QmfTab)->getAllLineTexts().size(), 2);
         QVERIFY(QFile::remove(root + QStringLiteral("TRANSFERED_") + sentName));

@@ -1,6 +1,5 @@
 #include "manager/usbManagerWidget.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
 #include "manager/workerQueue.h"
 #include "platform/nativeFileSystem.h"
@@ -9,8 +8,8 @@
 #include "workers/fileWorkerThread.h"
 
 #include "support/logCatcher.h"
+#include "support/managerStickFixture.h"
 #include "support/managerTesting.h"
-#include "support/mediaRootFixture.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/stickFixture.h"
 #include "support/testFolders.h"
@@ -35,17 +34,17 @@ class TestManagerWatcher : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
     QString root;
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<usbManagerWidget> manager;
+    stickFixture* stick = nullptr;
+    usbManagerWidget* manager = nullptr;
 
     QTimer* checkTimer() const { return manager->findChild<QTimer*>(QStringLiteral("directoryChangeTimer")); }
 
     void openManager()
     {
-        manager = managerTesting::open(root);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QVERIFY(fixture->openManager());
+        manager = fixture->manager.get();
         manager->tabs()->setCurrentIndex(usbManagerWidget::QmfTab); // new rows elsewhere get their dot
     }
 
@@ -55,7 +54,7 @@ private:
         QSignalSpy notices(manager->watcher(), &stickWatcher::directoryChanged);
         QTRY_VERIFY(std::any_of(notices.cbegin(), notices.cend(),
                                 [&](const QList<QVariant>& n) { return n.first().toString() == folder; }));
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
     }
 
 private Q_SLOTS:
@@ -67,20 +66,20 @@ private Q_SLOTS:
 
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->addStick(QStringLiteral("STICK"),
-                               {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        fixture = std::make_unique<managerStickFixture>();
+        const QString unavailable = fixture->useStick(QStringLiteral("STICK"));
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
+        stick = fixture->stick.get();
     }
 
     void cleanup()
     {
-        manager.reset();
+        manager = nullptr;
+        stick = nullptr;
+        fixture->manager.reset();
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        fixture.reset();
     }
 
     // A file that another program copies into a watched folder gets its row, marked new.
@@ -120,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(manager->tabIndicator(tab));
         QVERIFY(manager->tabs()->tabText(tab).endsWith("\n1 file"));
         QVERIFY(manager->watcher()->files().contains(root + file));
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         QCOMPARE(manager->recordCount(tab), 1); // once
     }
 
@@ -244,7 +243,7 @@ private Q_SLOTS:
                 root + QStringLiteral("sprayer/B%1.vrc").arg(i, 4, 10, QLatin1Char('0')), configuration(i)));
         QTRY_COMPARE_WITH_TIMEOUT(manager->recordCount(usbManagerWidget::ConfigurationTab), count, 240000);
         const int turnsWhileRowsCame = turns;
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         sampler.stop();
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), count);
         QCOMPARE(manager->listView(0)->lineCount(), count);
@@ -304,16 +303,17 @@ private Q_SLOTS:
     void checksLeaveTakenFilesAlone()
     {
         QVERIFY(quorixArchiveFixture::makePackage(root + "LISTED.quf", {{"fw.bin", "fw"}}, "1_0.htm"));
-        manager = managerTesting::open(root);
+        fixture->manager = managerTesting::open(root);
+        manager = fixture->manager.get();
         // While the listing's chain and worker run, and a file arrives that both may see.
         QVERIFY(testFolders::writeFile(root + "sprayer/C.vrc", configuration(4)));
         manager->checkQuorixUpdateFolder();
         manager->checkConfigurationFolder();
-        QTRY_VERIFY(managerTesting::idle(manager.get()));
+        QTRY_VERIFY(managerTesting::idle(manager));
         QVERIFY(testFolders::writeFile(root + "sprayer/D.vrc", configuration(5)));
         manager->checkConfigurationFolder();
         manager->checkConfigurationFolder();
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager), 30000);
         QCOMPARE(manager->recordCount(usbManagerWidget::UpdateTab), 1);
         QCOMPARE(manager->recordCount(usbManagerWidget::ConfigurationTab), 2);
     }

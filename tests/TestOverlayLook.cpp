@@ -1,5 +1,4 @@
 #include "app/XML_Thread.h"
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/deleteFileDialog.h"
 #include "manager/editConfigurationNameDialog.h"
 #include "manager/ejectUsbDialog.h"
@@ -11,8 +10,7 @@
 
 #include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
-#include "support/managerTesting.h"
-#include "support/mediaRootFixture.h"
+#include "support/managerStickFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"
 #include "support/testFolders.h"
@@ -201,15 +199,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const languageScope scope(language);
-        mediaRootFixture media;
-        const QString root = media.addStick(QStringLiteral("STICK"));
-        QVERIFY(!root.isEmpty());
-        const std::unique_ptr<usbManagerWidget> manager = managerTesting::open(root);
-        QTRY_VERIFY_WITH_TIMEOUT(managerTesting::idle(manager.get()), 30000);
+        managerStickFixture fixture;
+        const QString unavailable = fixture.useStick(QStringLiteral("STICK"), {});
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        QVERIFY(fixture.openManager());
+        usbManagerWidget* manager = fixture.manager.get();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/pc/field.shp"))});
         QDragEnterEvent enter(QPoint(700, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(manager.get(), &enter);
+        QCoreApplication::sendEvent(manager, &enter);
         QTRY_COMPARE(manager->property("posY").toReal(), 880.0);
 
         QFont font;
@@ -227,9 +225,8 @@ private Q_SLOTS:
             QVERIFY(picture.save(folder + QStringLiteral("/dropZone-") + language + QStringLiteral(".png")));
         }
         QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(manager.get(), &leave);
+        QCoreApplication::sendEvent(manager, &leave);
         QTRY_COMPARE(manager->property("posY").toReal(), 0.0);
-        selectedUsbDrivePath.clear();
     }
 
     // The upload dialog in the states that the user looks at longest, reached against a real

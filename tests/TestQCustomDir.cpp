@@ -1,6 +1,7 @@
 #include "app/QCustomDir.h"
 
 #include "support/baseTestMain.h"
+#include "support/logCatcher.h"
 #include "support/testFolders.h"
 #include "support/testSkips.h"
 
@@ -16,25 +17,6 @@
 using testFolders::writeFile;
 
 namespace {
-// The debug lines of the cleaner while an instance lives.
-struct debugLines
-{
-    static QStringList& lines()
-    {
-        static QStringList all;
-        return all;
-    }
-    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
-    QtMessageHandler previous;
-    debugLines() : previous(qInstallMessageHandler(record)) { lines().clear(); }
-    ~debugLines() { qInstallMessageHandler(previous); }
-    bool reported(const QString& part) const
-    {
-        return std::any_of(lines().cbegin(), lines().cend(),
-                           [&](const QString& l) { return l.contains(part); });
-    }
-};
-
 // A file or folder made by its bytes, as a stick written elsewhere holds them.
 bool makeByBytes(const QByteArray& path, bool folder)
 {
@@ -113,10 +95,10 @@ private Q_SLOTS:
         QVERIFY(QFile::link(root.filePath("gone"), folder + "/sub/danglingToo"));
 
         {
-            debugLines debug;
+            const logCatcher debug;
             QCustomDir(folder).clean();
             // Every link went at the first try: none is reported as left behind.
-            QVERIFY2(!debug.reported(QStringLiteral("cannot remove")), qPrintable(debug.lines().join('|')));
+            QVERIFY2(!debug.has({QStringLiteral("cannot remove")}), qPrintable(debug.lines().join('|')));
         }
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(!QFileInfo(folder + "/linkToFolder").isSymLink());
@@ -146,9 +128,9 @@ private Q_SLOTS:
         QVERIFY(makeByBytes(folder + "/\xff\xfe", true));
 
         {
-            debugLines debug;
+            const logCatcher debug;
             QCustomDir(nativeFileSystem::decodeName(folder)).clean();
-            QVERIFY2(!debug.reported(QStringLiteral("cannot remove")), qPrintable(debug.lines().join('|')));
+            QVERIFY2(!debug.has({QStringLiteral("cannot remove")}), qPrintable(debug.lines().join('|')));
         }
         struct stat st;
         QCOMPARE(lstat(folder.constData(), &st), -1);

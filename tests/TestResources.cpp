@@ -1,5 +1,6 @@
 #include "app/startUp.h"
 
+#include "support/logCatcher.h"
 #include "support/testMain.h"
 
 #include <QFontDatabase>
@@ -20,26 +21,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QStringList parseWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void catchParseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("Could not parse")))
-        parseWarnings << message;
-    previousHandler(type, context, message);
-}
-
-// Collects style sheet parse warnings for as long as it lives.
-struct parseWarningCatcher
-{
-    parseWarningCatcher()
-    {
-        parseWarnings.clear();
-        previousHandler = qInstallMessageHandler(catchParseWarnings);
-    }
-    ~parseWarningCatcher() { qInstallMessageHandler(previousHandler); }
-};
+// The style sheet parse warnings; they still reach the test's output.
+const QString parseWarning = QStringLiteral("Could not parse");
 
 QString readText(const QString& path)
 {
@@ -293,19 +276,19 @@ private Q_SLOTS:
     // The warning catcher works: a broken sheet is reported.
     void brokenStyleSheetIsNoticed()
     {
-        parseWarningCatcher catcher;
+        const logCatcher catcher(logCatcher::echo::on, parseWarning);
         QPushButton button;
         button.setStyleSheet(QStringLiteral("QPushButton { color: red; "));
         button.ensurePolished();
         button.grab();
-        QVERIFY(!parseWarnings.isEmpty());
+        QVERIFY(!catcher.lines().isEmpty());
     }
 
     // The application style sheet and the widget sheets parse without a warning on every kind of
     // widget that they style.
     void styleSheetsParseCleanly()
     {
-        parseWarningCatcher catcher;
+        const logCatcher catcher(logCatcher::echo::on, parseWarning);
         applyApplicationStyleSheet(*qApp);
         QVERIFY(qApp->styleSheet().contains(QLatin1String("QScrollBar")));
 
@@ -360,6 +343,7 @@ private Q_SLOTS:
         for (QWidget* widget : widgets)
             widget->ensurePolished();
         QVERIFY(!window.grab().isNull());
+        const QStringList parseWarnings = catcher.lines();
         QVERIFY2(parseWarnings.isEmpty(), qPrintable(parseWarnings.join(QLatin1Char('\n'))));
     }
 

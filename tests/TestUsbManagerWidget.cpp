@@ -19,6 +19,7 @@
 #include "widgets/graphicsCircleButton.h"
 
 #include "support/byteNamedFiles.h"
+#include "support/managerStickFixture.h"
 #include "support/mediaRootFixture.h"
 #include "support/paintCounter.h"
 #include "support/stickFixture.h"
@@ -71,10 +72,10 @@ class TestUsbManagerWidget : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<mediaRootFixture> media;
+    std::unique_ptr<managerStickFixture> fixture;
+    mediaRootFixture* media = nullptr;
     QString root;
-
-    std::unique_ptr<stickFixture> stick;
+    stickFixture* stick = nullptr;
 
     std::unique_ptr<usbManagerWidget> openManager()
     {
@@ -94,19 +95,20 @@ private:
 private Q_SLOTS:
     void init()
     {
-        media = std::make_unique<mediaRootFixture>();
-        root = media->addStick(QStringLiteral("STICK"),
-                               {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
-        QVERIFY(!root.isEmpty());
-        stick = std::make_unique<stickFixture>(root);
+        fixture = std::make_unique<managerStickFixture>();
+        media = fixture->media.get();
+        const QString unavailable = fixture->useStick(QStringLiteral("STICK"));
+        QVERIFY2(unavailable.isEmpty(), qPrintable(unavailable));
+        root = fixture->root;
+        stick = fixture->stick.get();
     }
     void cleanup()
     {
         waitForWorkers(5000);
         QCOMPARE(handleVrcFile_Thread::liveCount(), 0);
-        stick.reset();
-        media.reset();
-        selectedUsbDrivePath.clear();
+        stick = nullptr;
+        media = nullptr;
+        fixture.reset();
     }
 
     void listsEveryTab()

@@ -4,13 +4,12 @@
 // the peak resident growth over the listing and the longest stall of the event loop meanwhile
 // (the stall meter's 2 ms timer). An empty stick is listed first, so that the window's first
 // start costs nothing here. "--packages N" and "--links N" change the counts.
-#include "app/globals.h"
-#include "app/startUp.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/usbManagerWidget.h"
 #include "platform/tempTools.h"
 #include "workers/fileWorkerThread.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/managerTesting.h"
 #include "support/processCensus.h"
 #include "support/quorixArchiveFixture.h"
@@ -50,22 +49,10 @@ bool listUntilIdle(const QString& root, int timeoutMs)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    initTillvaneResources();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
-    QApplication app(argc, argv);
-    currentLanguage = QStringLiteral("UK");
-    recordScreenSize();
-    int packages = 10;
-    int links = 20000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (QByteArray(argv[i]) == "--packages")
-            packages = qMax(1, QByteArray(argv[i + 1]).toInt());
-        if (QByteArray(argv[i]) == "--links")
-            links = qMax(1, QByteArray(argv[i + 1]).toInt());
-    }
+    const int packages = qMax(1, benchmarkMain::option(argc, argv, "--packages", 10));
+    const int links = qMax(1, benchmarkMain::option(argc, argv, "--links", 20000));
     QTemporaryDir work;
     const QString empty = work.filePath(QStringLiteral("EMPTY/"));
     const QString stick = work.filePath(QStringLiteral("STICK/"));
@@ -106,3 +93,5 @@ int main(int argc, char** argv)
     printf("  longest event-loop stall   %8.1f ms\n", longestStall);
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

@@ -1,7 +1,6 @@
 // Prints the time to build the drive selection screen and the stall of its one-second poll, for a
 // media root holding many stick folders (5000 unless a count is given).
-#include "app/globals.h"
-#include "app/startUp.h"
+#include "benchmarks/benchmarkMain.h"
 #include "drives/usbDriveSelectWidget.h"
 #include "platform/volumeService.h"
 
@@ -28,16 +27,8 @@ void printSpread(const char* what, std::vector<double> samples)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    initTillvaneResources();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    currentLanguage = QStringLiteral("UK");
-    recordScreenSize();
-    // The screen logs a line per drive; the figures are what counts here.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
     QTemporaryDir media;
     QDir root(media.path());
@@ -82,3 +73,5 @@ int main(int argc, char** argv)
     printf("  cards on the screen                %d\n", int(screen.cards().size()));
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

@@ -6,12 +6,10 @@
 // collection's arrival, and is also given up to the success, companion included. The median of a
 // few rounds counts, the order turning from round to round. Debug output is dropped so that the
 // terminal does not set the pace.
-#include "app/globals.h"
-#include "app/startUp.h"
 #include "manager/ftpFileTransfertDialog.h"
 #include "platform/ftpClient.h"
-#include "platform/tempFolder.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/benchmarkFigures.h"
 #include "support/ftpDialogTesting.h"
 #include "support/ftpTestServer.h"
@@ -38,8 +36,6 @@ constexpr qint64 fileSize = qint64(100) << 20;
 constexpr int rounds = 15;
 const QString qmfName = QStringLiteral("filesCollection_1_01012024_1200.qmf");
 const QString hashName = QStringLiteral("filesCollection_1_01012024_1200.hash");
-
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 bool writeFile(const QString& path)
 {
@@ -146,20 +142,8 @@ bool arrivedWhole(const ftpTestServer& server, const QString& remoteName)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int, char**)
 {
-    // A runtime folder of our own: the dialog's temporary folder lies in it.
-    QTemporaryDir runtime;
-    if (!runtime.isValid())
-        return 1;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    initTillvaneResources();
-    QApplication app(argc, argv);
-    qInstallMessageHandler(silent);
-    currentLanguage = QStringLiteral("UK");
-    tillvaneTempPath = tempFolder::path();
-
     QTemporaryDir folder;
     const QString path = folder.filePath(qmfName);
     if (!folder.isValid() || !writeFile(path)) {
@@ -236,3 +220,5 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

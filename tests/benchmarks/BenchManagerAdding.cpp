@@ -8,11 +8,10 @@
 // the order turning from round to round. Debug output is dropped so that the terminal does not
 // set the pace.
 #include "app/globals.h"
-#include "app/startUp.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/usbManagerWidget.h"
-#include "platform/tempFolder.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/benchmarkFigures.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/stallMeter.h"
@@ -35,8 +34,6 @@ using benchmarkFigures::median;
 namespace {
 constexpr int rounds = 5;
 constexpr int jobCollections = 50;
-
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 QByteArray randomBytes(qint64 size, quint32 seed)
 {
@@ -116,20 +113,8 @@ bool managerRound(const QString& media, const QStringList& sources, double& seco
 }
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    QTemporaryDir runtime;
-    if (!runtime.isValid())
-        return 1;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    initTillvaneResources();
-    QApplication app(argc, argv);
-    qInstallMessageHandler(silent);
-    currentLanguage = QStringLiteral("UK");
-    tillvaneTempPath = tempFolder::path();
-    recordScreenSize();
-
     if (quorixArchiveFixture::archiver().isEmpty()) {
         std::fprintf(stderr, "no 7-Zip archiver installed\n");
         return 1;
@@ -191,3 +176,5 @@ int main(int argc, char** argv)
                 median(stalls), *std::max_element(stalls.begin(), stalls.end()));
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

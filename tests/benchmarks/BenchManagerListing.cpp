@@ -12,6 +12,7 @@
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/usbManagerWidget.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/paintCounter.h"
 #include "support/stickFixture.h"
 
@@ -102,25 +103,17 @@ bool run(const scenario& s)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    initTillvaneResources();
-    if (argc == 3 && QByteArray(argv[1]) == "--fill") {
-        QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--fill")
         return fillSample(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    }
 
     QList<scenario> scenarios{{500, 500, 500}, {1000, 1000, 0}, {0, 0, 10000}, {0, 0, 20000}};
     if (argc == 4)
         scenarios = {{atoi(argv[1]), atoi(argv[2]), atoi(argv[3])}};
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
-    QApplication app(argc, argv);
-    currentLanguage = QStringLiteral("UK");
-    recordScreenSize();
-    applyApplicationStyleSheet(app);
-    applyApplicationFont(app);
+    applyApplicationStyleSheet(*qApp);
+    applyApplicationFont(*qApp);
 
     for (const scenario& s : std::as_const(scenarios)) {
         if (!run(s))
@@ -131,3 +124,5 @@ int main(int argc, char** argv)
     printf("peak resident memory              %7.1f MB\n", usage.ru_maxrss / 1024.0);
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

@@ -5,13 +5,13 @@
 // at most 1.2). A second script lists each archive before unpacking it, as the chains once did.
 // "--count N" takes N of each kind, "--rounds R" runs R alternating rounds (default 5).
 #include "app/globals.h"
-#include "app/startUp.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
 #include "manager/usbManagerWidget.h"
 #include "platform/tempTools.h"
 #include "workers/fileWorkerThread.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/benchmarkFigures.h"
 #include "support/quorixArchiveFixture.h"
 
@@ -48,22 +48,10 @@ qint64 listThroughManager(const QString& stick, int archives)
 
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    initTillvaneResources();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
-    QApplication app(argc, argv);
-    currentLanguage = QStringLiteral("UK");
-    recordScreenSize();
-    int count = 100;
-    int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (QByteArray(argv[i]) == "--count")
-            count = QByteArray(argv[i + 1]).toInt();
-        if (QByteArray(argv[i]) == "--rounds")
-            rounds = qMax(1, QByteArray(argv[i + 1]).toInt());
-    }
+    const int count = benchmarkMain::option(argc, argv, "--count", 100);
+    const int rounds = qMax(1, benchmarkMain::option(argc, argv, "--rounds", 5));
     if (quorixArchiveFixture::archiver().isEmpty()) {
         fprintf(stderr, "no 7-Zip archiver installed\n");
         return 1;
@@ -101,3 +89,5 @@ int main(int argc, char** argv)
            double(m) / double(l));
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

@@ -3,10 +3,11 @@
 // and for a minimal Qt window program, side by side; and for the minimal window with one line of text, which
 // alone brings in the system's font configuration. The runs alternate, so that a change in the machine's load
 // reaches all alike.
+#include "benchmarks/benchmarkMain.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,18 +102,15 @@ struct series
 };
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? atoi(argv[1]) : 20;
-    QTemporaryDir runtime;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    // The programs run in this run's own folder, with two sticks.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     setenv("TILLVANE_BENCH_EXIT_ON_SHOW", "1", 1);
-    setenv("QT_LOGGING_RULES", "*.debug=false", 1);
-    QDir(runtime.path()).mkpath("media/STICK A");
-    QDir(runtime.path()).mkpath("media/STICK B/sprayer");
-    setenv("TILLVANE_MEDIA_ROOTS", (runtime.path() + "/media").toLocal8Bit().constData(), 1);
+    QDir(runtime).mkpath("media/STICK A");
+    QDir(runtime).mkpath("media/STICK B/sprayer");
+    setenv("TILLVANE_MEDIA_ROOTS", (runtime + "/media").toLocal8Bit().constData(), 1);
 
     // A second argument names another build of the program, to set two builds side by side.
     const QByteArray program = argc > 2 ? QByteArray(argv[2]) : QByteArray(TILLVANE_APP_PATH);
@@ -154,3 +152,5 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QCoreApplication, measure)

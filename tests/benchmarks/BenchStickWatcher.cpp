@@ -7,13 +7,13 @@
 // thread spent in one such stall (what is left of it on an idle machine) and the most file workers
 // alive at once. "--runs R" (default 5).
 #include "app/globals.h"
-#include "app/startUp.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/usbManagerWidget.h"
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"
 #include "workers/fileWorkerThread.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/benchmarkFigures.h"
 #include "support/testFolders.h"
 #include "support/vrcFixture.h"
@@ -186,29 +186,13 @@ void print(const char* what, const QList<figures>& runs, bool deleted)
 
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int argc, char** argv)
 {
-    initTillvaneResources();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
-    QApplication app(argc, argv);
-    currentLanguage = QStringLiteral("UK");
-    recordScreenSize();
     QTemporaryDir temp;
     tillvaneTempPath = temp.path() + QLatin1Char('/');
-    int count = 1000;
-    int removed = 2000;
-    int runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray option(argv[i]);
-        const int value = QByteArray(argv[i + 1]).toInt();
-        if (option == "--count")
-            count = value;
-        else if (option == "--removed")
-            removed = value;
-        else if (option == "--runs")
-            runs = qMax(1, value);
-    }
+    const int count = benchmarkMain::option(argc, argv, "--count", 1000);
+    const int removed = benchmarkMain::option(argc, argv, "--removed", 2000);
+    const int runs = qMax(1, benchmarkMain::option(argc, argv, "--runs", 5));
     QList<figures> added, gone;
     for (int run = 0; run < runs; ++run) {
         added << newFiles(count);
@@ -224,3 +208,5 @@ int main(int argc, char** argv)
     print("from the first removal to the last row gone", gone, true);
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QApplication, measure)

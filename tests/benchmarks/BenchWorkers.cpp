@@ -3,12 +3,11 @@
 // the ratio of the two; then the time and peak memory of reading the largest file the reader
 // accepts, and of refusing a 4 GiB sparse file. Debug output is dropped so that the terminal does
 // not set the pace.
-#include "app/globals.h"
-#include "app/startUp.h"
 #include "workers/fileInfoMetaTypes.h"
 #include "workers/handleVrcFile_Thread.h"
 #include "workers/vrcFileReader.h"
 
+#include "benchmarks/benchmarkMain.h"
 #include "support/benchmarkFigures.h"
 #include "support/vrcFixture.h"
 
@@ -29,8 +28,6 @@ using benchmarkFigures::median;
 namespace {
 constexpr int fileCount = 1000;
 constexpr int rounds = 5;
-
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // From the start of the worker's thread until the last record has reached this (the GUI) thread.
 double timeListing(int mode, const QString& folder, int expected)
@@ -122,12 +119,8 @@ void report(const char* what, qint64 bytes, int mode, const QString& folder)
 }
 } // namespace
 
-int main(int argc, char** argv)
+int measure(int, char**)
 {
-    initTillvaneResources();
-    QCoreApplication app(argc, argv);
-    qInstallMessageHandler(silent);
-    currentLanguage = QStringLiteral("UK");
     registerFileInfoMetaTypes();
 
     QTemporaryDir stick;
@@ -184,3 +177,5 @@ int main(int argc, char** argv)
            handleVrcFile_Thread::Mode_ListConfiguration, configurations);
     return 0;
 }
+
+TILLVANE_BENCHMARK_MAIN(QCoreApplication, measure)

@@ -6,26 +6,42 @@ namespace {
 // Threads log too: a stick's lane, the workers.
 QMutex caughtLock;
 QStringList caught;
+QString kept;
+QtMessageHandler passedOnTo = nullptr;
 
-void keep(QtMsgType, const QMessageLogContext&, const QString& message)
+void keep(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const QMutexLocker lock(&caughtLock);
-    caught << message;
+    QtMessageHandler next = nullptr;
+    {
+        const QMutexLocker lock(&caughtLock);
+        if (kept.isEmpty() || message.contains(kept))
+            caught << message;
+        next = passedOnTo;
+    }
+    if (next)
+        next(type, context, message);
 }
+
+void drop(QtMsgType, const QMessageLogContext&, const QString&) {}
 } // namespace
 
-logCatcher::logCatcher()
+logCatcher::logCatcher(echo passOn, const QString& only)
 {
     {
         const QMutexLocker lock(&caughtLock);
         caught.clear();
+        kept = only;
     }
     previous = qInstallMessageHandler(keep);
+    const QMutexLocker lock(&caughtLock);
+    passedOnTo = passOn == echo::on ? previous : nullptr;
 }
 
 logCatcher::~logCatcher()
 {
     qInstallMessageHandler(previous);
+    const QMutexLocker lock(&caughtLock);
+    passedOnTo = nullptr;
 }
 
 QStringList logCatcher::lines() const
@@ -44,4 +60,9 @@ bool logCatcher::has(const QStringList& texts) const
             return true;
     }
     return false;
+}
+
+void logCatcher::dropAll()
+{
+    qInstallMessageHandler(drop);
 }

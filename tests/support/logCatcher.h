@@ -8,7 +8,15 @@
 class logCatcher
 {
 public:
-    logCatcher();
+    // Whether the lines still reach the handler that was there before (the test's own output).
+    enum class echo
+    {
+        off,
+        on
+    };
+
+    // Keeps every line, or only those that hold the text given.
+    explicit logCatcher(echo passOn = echo::off, const QString& only = QString());
     ~logCatcher();
     logCatcher(const logCatcher&) = delete;
     logCatcher& operator=(const logCatcher&) = delete;
@@ -16,6 +24,9 @@ public:
     QStringList lines() const;
     // True when one line holds every one of the texts.
     bool has(const QStringList& texts) const;
+
+    // Drops every line for the rest of the run: the benchmarks, whose figures are what counts.
+    static void dropAll();
 
 private:
     QtMessageHandler previous;

@@ -23,20 +23,25 @@ managerStickFixture::~managerStickFixture()
     selectedUsbDrivePath.clear();
 }
 
-QString managerStickFixture::useStick(const QString& name)
+QString managerStickFixture::useStick(const QString& name, const QStringList& subFolders)
 {
-    if (name == QLatin1String("FAT")) {
-        const QString unavailable = mediaRootFixture::fatStickUnavailable();
-        if (!unavailable.isEmpty())
-            return unavailable;
-        root = media->mountFatStick(QStringLiteral("CFG"), QStringLiteral("CFG"));
-        if (root.isEmpty())
-            return mediaRootFixture::mountRefused();
-    } else {
-        root = media->addStick(name, {QStringLiteral("sprayer/version"), QStringLiteral("shape")});
-        if (root.isEmpty())
-            return QStringLiteral("no stick folder");
-    }
+    if (name == QLatin1String("FAT"))
+        return useFatStick(QStringLiteral("CFG"), QStringLiteral("CFG"));
+    root = media->addStick(name, subFolders);
+    if (root.isEmpty())
+        return QStringLiteral("no stick folder");
+    stick = std::make_unique<stickFixture>(root);
+    return QString();
+}
+
+QString managerStickFixture::useFatStick(const QString& name, const QString& label)
+{
+    const QString unavailable = mediaRootFixture::fatStickUnavailable();
+    if (!unavailable.isEmpty())
+        return unavailable;
+    root = media->mountFatStick(name, label);
+    if (root.isEmpty())
+        return mediaRootFixture::mountRefused();
     stick = std::make_unique<stickFixture>(root);
     return QString();
 }

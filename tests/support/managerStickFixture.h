@@ -19,9 +19,12 @@ public:
     managerStickFixture(const managerStickFixture&) = delete;
     managerStickFixture& operator=(const managerStickFixture&) = delete;
 
-    // Makes the stick of that name with "sprayer/version" and "shape/"; "FAT" mounts a FAT image
-    // instead. Returns why it cannot, or empty.
-    QString useStick(const QString& name);
+    // Makes the stick of that name with the sub-folders; "FAT" mounts a FAT image instead.
+    // Returns why it cannot, or empty.
+    QString useStick(const QString& name, const QStringList& subFolders = {QStringLiteral("sprayer/version"),
+                                                                           QStringLiteral("shape")});
+    // Mounts a FAT image of that name and label as the stick; why it cannot, or empty.
+    QString useFatStick(const QString& name, const QString& label);
     // Lays out the files (managerOverlayTesting::addStickFile); the first that fails, or empty.
     QString addFiles(const QStringList& files);
     // Opens the manager, shown, and waits until its listing is done; false when it is not.
