@@ -38,7 +38,8 @@ customProcess::customProcess(QString commandLine, bool flag, bool unused, QObjec
 
 customProcess::customProcess(const QString& program, const QStringList& arguments, QString commandLine,
                              bool flag, bool, QObject* parent, lifetime processLife)
-    : QObject(parent), process(nullptr), command(std::move(commandLine)), commandFlag(flag), life(processLife)
+    : toolRunner(parent), process(nullptr), command(std::move(commandLine)), commandFlag(flag),
+      life(processLife)
 {
     qDebug() << "LAUNCH Process / " << command;
     process = new QProcess(this);
@@ -137,6 +138,8 @@ void customProcess::getProcessExitMessage(int exitCode)
         Q_EMIT processExitCodeAndCMD(exitCode, command);
     else
         Q_EMIT processExitCode(exitCode);
+    // Where the callers of the signals above heard of the end, so that the log keeps its order.
+    Q_EMIT exited(exitCode, text);
     if (!text.isEmpty()) {
         Q_EMIT processExitString(text);
         qDebug() << " exitString : " << text;
@@ -154,4 +157,6 @@ void customProcess::getProcessExitError(QProcess::ProcessError error)
 {
     qDebug() << " processError : " << int(error);
     Q_EMIT processErrorCode(error);
+    if (error == QProcess::FailedToStart)
+        Q_EMIT couldNotStart();
 }

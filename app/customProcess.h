@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/toolRunner.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
@@ -10,17 +12,12 @@
 // A program that cannot be started produces no exit report. Both output channels are read as
 // they come and only their last outputLimit bytes are kept, so that a program that floods them
 // costs no memory. Deleted while its program runs, the runner stops the program first.
-class customProcess : public QObject
+// Its end is told by toolRunner's signals too, after its own.
+class customProcess : public toolRunner
 {
     Q_OBJECT
 public:
-    // A tied program runs in a process group of its own, which stop() ends whole, and dies with
-    // the program however the program ends.
-    enum class lifetime
-    {
-        independent,
-        tiedToProgram,
-    };
+    using lifetime = toolRunner::lifetime;
     static constexpr qsizetype outputLimit = 64 * 1024;
 
     // The command text is split like a shell line; only for callers that hold no file names.
@@ -30,13 +27,13 @@ public:
                   bool unused, QObject* parent = nullptr, lifetime life = lifetime::independent);
     ~customProcess() override;
 
-    qint64 processId() const;
+    qint64 processId() const override;
     // The framework may tell the failure within the constructor, before anyone listens.
-    bool failedToStart() const;
+    bool failedToStart() const override;
     // The program ended by a signal.
-    bool crashed() const;
+    bool crashed() const override;
     // Ends the program at once; its end is reported as any other.
-    void stop();
+    void stop() override;
 
 Q_SIGNALS:
     void processExited();

@@ -22,7 +22,7 @@ namespace {
 constexpr qint64 uploadChunkSize = 1 << 20;
 } // namespace
 
-ftpClient::ftpClient(QObject* parent) : QObject(parent)
+ftpClient::ftpClient(QObject* parent) : ftpChannel(parent)
 {
     qDebug() << " \n ftpClient::ftpClient() | CONSTRUCTOR";
 }

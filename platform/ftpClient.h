@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ftpProtocol.h"
+#include "platform/ftpChannel.h"
 
 #include <QList>
 #include <QObject>
@@ -20,21 +20,21 @@ struct ftpJob;
 //
 // The connect ends as soon as the server has greeted; the login then opens the session's
 // control connection, on which the uploads run (passive mode).
-class ftpClient : public QObject, public ftpProtocol
+class ftpClient : public ftpChannel
 {
     Q_OBJECT
 public:
     explicit ftpClient(QObject* parent = nullptr);
     ~ftpClient() override;
 
-    int connectToHost(const QString& host, quint16 port = 21);
+    int connectToHost(const QString& host, quint16 port = 21) override;
     // An empty user logs in as "anonymous".
-    int login(const QString& user = QString(), const QString& password = QString());
+    int login(const QString& user = QString(), const QString& password = QString()) override;
     // Sends the device's content from its position on, under remoteName in the login's current
     // folder. The device is opened for reading when it is not open, read to its end while sending,
     // and left open. A local file is read by the worker through a descriptor of its own; any other
     // device is read on this object's thread.
-    int put(QIODevice* device, const QString& remoteName, TransferType type = Binary);
+    int put(QIODevice* device, const QString& remoteName, TransferType type = Binary) override;
     // An upload during which no byte moves for this long fails with TransferFailed, so that a
     // server that stops reading, or never confirms the end, does not hold it for ever. Taken by
     // the uploads that start after the call.
@@ -44,10 +44,10 @@ public:
     int close();
     // Ends the running command and the session at once (the network is cut, even mid-transfer)
     // and drops the queue. No further signal reports the aborted commands.
-    void abort();
+    void abort() override;
 
     // While commandFinished is delivered: the command that has just finished.
-    Command currentCommand() const;
+    Command currentCommand() const override;
     int currentId() const;
     bool hasPendingCommands() const;
     Error error() const { return lastError; }
@@ -55,8 +55,6 @@ public:
 
 Q_SIGNALS:
     void commandStarted(int id);
-    void commandFinished(int id, bool error);
-    void dataTransferProgress(qint64 done, qint64 total);
     void done(bool error);
 
 private:

@@ -44,7 +44,7 @@ void stickWatcher::notices::folderOf(const folder& f)
         appendOnce(folders, path);
 }
 
-stickWatcher::stickWatcher(const QStringList& paths, QObject* parent) : QObject(parent)
+stickWatcher::stickWatcher(const QStringList& paths, QObject* parent) : fileWatcher(parent)
 {
     fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/fileWatcher.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMultiHash>
-#include <QObject>
 #include <QSet>
 #include <QStringList>
 
@@ -28,7 +29,7 @@ class QSocketNotifier;
 //
 // Notices that arrive together are told once each, the files' before the folders'; the files'
 // are told once more together, by filesChanged, for whoever handles them as one batch.
-class stickWatcher : public QObject
+class stickWatcher : public fileWatcher
 {
     Q_OBJECT
 public:
@@ -37,18 +38,12 @@ public:
 
     // True when the path is watched afterwards; a path that does not exist, or is a symbolic
     // link, is not.
-    bool addPath(const QString& path);
-    bool removePath(const QString& path);
+    bool addPath(const QString& path) override;
+    bool removePath(const QString& path) override;
     // In the order the paths were added.
-    QStringList files() const;
-    QStringList directories() const;
-    int fileCount() const;
-
-Q_SIGNALS:
-    void directoryChanged(const QString& path);
-    void fileChanged(const QString& path);
-    // The files of one read, in the order told, after their fileChanged.
-    void filesChanged(const QStringList& paths);
+    QStringList files() const override;
+    QStringList directories() const override;
+    int fileCount() const override;
 
 private:
     struct folder

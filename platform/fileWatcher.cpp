@@ -1,0 +1,3 @@
+#include "platform/fileWatcher.h"
+
+fileWatcher::~fileWatcher() = default;

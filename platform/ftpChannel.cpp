@@ -1,0 +1,3 @@
+#include "platform/ftpChannel.h"
+
+ftpChannel::~ftpChannel() = default;

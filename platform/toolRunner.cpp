@@ -1,0 +1,3 @@
+#include "platform/toolRunner.h"
+
+toolRunner::~toolRunner() = default;
