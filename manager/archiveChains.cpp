@@ -3,7 +3,6 @@
 #include "manager/workerQueue.h"
 
 #include "app/QCustomDir.h"
-#include "app/customProcess.h"
 #include "app/globals.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/tempFolder.h"
@@ -40,8 +39,11 @@ int timerInterval(qint64 ms)
 }
 } // namespace
 
-archiveChains::archiveChains(QObject* parent)
-    : QObject(parent), turns(new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this))
+archiveChains::archiveChains(QObject* parent) : archiveChains(platformServices::system(), parent) {}
+
+archiveChains::archiveChains(const platformServices& services, QObject* parent)
+    : QObject(parent), startTool(services.startTool),
+      turns(new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this))
 {
     // The temporary folder is cleared once the event loop has ended: nothing may write there then.
     if (QCoreApplication::instance())
@@ -306,9 +308,9 @@ void archiveChains::beginStep(running& r)
     }
     // No file of the step may take more than the room there is now; the guard stops a step whose
     // files together would.
-    auto* runner = new customProcess(
-        launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, room),
-        r.chain.command, true, false, this, customProcess::lifetime::tiedToProgram);
+    toolRunner* runner =
+        startTool(launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, room),
+                  r.chain.command, true, toolRunner::lifetime::tiedToProgram, this);
     if (runner->failedToStart()) {
         runner->deleteLater();
         reportLater(id, serial, CannotStart);
@@ -316,16 +318,13 @@ void archiveChains::beginStep(running& r)
     }
     r.runner = runner;
     guard.addWriter(id, runner->processId(), r.chain.extractionFolder);
-    connect(runner, &customProcess::processExitCodeAndCMD, this,
+    connect(runner, &toolRunner::exited, this,
             [this, id, serial](int exitCode) { archiverEnded(id, serial, exitCode); });
     // A runner whose program cannot start reports no end and would stay for good.
-    connect(runner, &customProcess::processErrorCode, this,
-            [this, id, serial, runner](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                runner->deleteLater();
-                archiverEnded(id, serial, CannotStart);
-            });
+    connect(runner, &toolRunner::couldNotStart, this, [this, id, serial, runner] {
+        runner->deleteLater();
+        archiverEnded(id, serial, CannotStart);
+    });
     r.archiveBytes = fileSizeProbe();
     r.stepClock.start();
     r.limitTimer = startTimer(timerInterval(qint64(stepLimitMs(-1) * stepLimitScale)), Qt::CoarseTimer);

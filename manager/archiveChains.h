@@ -2,6 +2,7 @@
 
 #include "manager/archiveChain.h"
 #include "platform/fileSizeProbe.h"
+#include "platform/platformServices.h"
 #include "platform/roomGuard.h"
 
 #include <QElapsedTimer>
@@ -13,14 +14,13 @@
 #include <map>
 
 class QThread;
-class customProcess;
 class workerQueue;
 
 // The Quorix unpacking chains. Each chain gets an extraction folder of its own inside the
 // temporary folder (the archive's name when free, else a numbered one), so that no two chains
 // share one, and the folder goes with the chain when it ends. A few chains run at a time, the
-// others wait their turn in the order they came. Each step unpacks through customProcess with an
-// argument list, in an archiver that never outlives the chains: a step has a time limit, and
+// others wait their turn in the order they came. Each step unpacks through the platform's tool
+// runner with an argument list, in an archiver that never outlives the chains: a step has a time limit, and
 // every archiver is stopped when the chains go or the application quits. No archive can fill the
 // temporary folder's volume (roomGuard): the step that has written most is stopped when the
 // volume falls below its line, and its chain ends with NoRoom. The step's report goes to the
@@ -44,6 +44,8 @@ public:
     };
 
     explicit archiveChains(QObject* parent = nullptr);
+    // The archivers start through the set's tool runner.
+    explicit archiveChains(const platformServices& services, QObject* parent = nullptr);
     ~archiveChains() override;
 
     // The temporary folder, ending in "/"; by default tillvaneTempPath at the time of each step.
@@ -120,8 +122,8 @@ private:
         bool stepPending = false;
         bool continued = false;
         QStringList endedCommands;
-        QObject* turn = nullptr;        // its place among the chains that run at once
-        QPointer<customProcess> runner; // the archiver while it runs
+        QObject* turn = nullptr;     // its place among the chains that run at once
+        QPointer<toolRunner> runner; // the archiver while it runs
         fileSizeProbe archiveBytes;
         QElapsedTimer sizeClock; // since its archive's size was asked
         QElapsedTimer stepClock;
@@ -153,6 +155,7 @@ private:
     // cleared.
     void stopBeforeQuit();
 
+    platformServices::toolStarter startTool;
     QString temp;
     std::map<int, running> chains; // node-based: entries stay put while slots start new chains
     QHash<QString, int> byCommand;

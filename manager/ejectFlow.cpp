@@ -1,6 +1,5 @@
 #include "manager/ejectFlow.h"
 
-#include "app/customProcess.h"
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/ejectUsbDialog.h"
@@ -22,7 +21,12 @@ QString ejectDriveLetter()
 }
 } // namespace
 
-ejectFlow::ejectFlow(host& owner, QObject* parent) : QObject(parent), window(owner) {}
+ejectFlow::ejectFlow(host& owner, QObject* parent) : ejectFlow(owner, platformServices::system(), parent) {}
+
+ejectFlow::ejectFlow(host& owner, const platformServices& services, QObject* parent)
+    : QObject(parent), window(owner), startTool(services.startTool)
+{
+}
 
 ejectUsbDialog* ejectFlow::question() const
 {
@@ -120,20 +124,18 @@ void ejectFlow::startEjectTool()
 
     window.showEjectWait();
     // Owned by the flow: a tool that never starts leaves nothing behind once the window goes.
-    auto* process = new customProcess(program, arguments, command, false, false, this);
-    connect(process, &customProcess::processExitCode, this, &ejectFlow::toolEnded);
-    connect(process, &customProcess::processErrorCode, this,
-            [this, process, program](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                // No end will be reported: leave as after the tool's end rather than stay without a way out.
-                const bool missing =
-                    nativeFileSystem::fileStatus(program).kind == nativeFileSystem::EntryKind::Missing;
-                qDebug() << " \n usbManagerWidget::startEjectTool() | cannot start the eject tool" << program
-                         << (missing ? "(missing)" : "(not runnable)") << ": the stick is left mounted";
-                process->deleteLater();
-                toolEnded(-1);
-            });
+    toolRunner* process =
+        startTool(program, arguments, command, false, toolRunner::lifetime::independent, this);
+    connect(process, &toolRunner::exited, this, [this](int exitCode) { toolEnded(exitCode); });
+    connect(process, &toolRunner::couldNotStart, this, [this, process, program] {
+        // No end will be reported: leave as after the tool's end rather than stay without a way out.
+        const bool missing =
+            nativeFileSystem::fileStatus(program).kind == nativeFileSystem::EntryKind::Missing;
+        qDebug() << " \n usbManagerWidget::startEjectTool() | cannot start the eject tool" << program
+                 << (missing ? "(missing)" : "(not runnable)") << ": the stick is left mounted";
+        process->deleteLater();
+        toolEnded(-1);
+    });
 }
 
 void ejectFlow::toolEnded(int exitCode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/platformServices.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -37,6 +39,8 @@ public:
     };
 
     explicit ejectFlow(host& owner, QObject* parent = nullptr);
+    // The eject tool starts through the set's tool runner.
+    ejectFlow(host& owner, const platformServices& services, QObject* parent = nullptr);
 
     // A close request: true when the window may close, else the question is asked (once).
     bool closeRequested();
@@ -61,6 +65,7 @@ public Q_SLOTS:
 
 private:
     host& window;
+    platformServices::toolStarter startTool;
     bool leaveAppAfterEject = false;
     // Set when the eject starts and never cleared: the window does not come back from it.
     bool ejecting = false;

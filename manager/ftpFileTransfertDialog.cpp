@@ -21,12 +21,19 @@ const QRect progressBarRect(-150, -10, 300, 30);
 } // namespace
 
 ftpFileTransfertDialog::ftpFileTransfertDialog(const qmfFileInfoStruct& info, int rowIndex,
-                                               const QRect& managerGeometry, QWidget*)
+                                               const QRect& managerGeometry, QWidget* parent)
+    : ftpFileTransfertDialog(info, rowIndex, managerGeometry, platformServices::system(), parent)
+{
+}
+
+ftpFileTransfertDialog::ftpFileTransfertDialog(const qmfFileInfoStruct& info, int rowIndex,
+                                               const QRect& managerGeometry, const platformServices& services,
+                                               QWidget*)
     : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/sendQmfAction.png")),
       qmfFilePath(info.filePath), qmfFileIndex(rowIndex), statusLabel(nullptr),
-      loginErrorReasonsLabel(nullptr), dialogButton(nullptr), ftpConnection(nullptr), qmfFile(nullptr),
-      hashFile(nullptr), progressBar(nullptr), hashFileSent(false), remainingTimeLabel(nullptr),
-      uploadStarted(false), settings(ftpSettings::fromEnvironment())
+      loginErrorReasonsLabel(nullptr), dialogButton(nullptr), makeFtp(services.makeFtp),
+      ftpConnection(nullptr), qmfFile(nullptr), hashFile(nullptr), progressBar(nullptr), hashFileSent(false),
+      remainingTimeLabel(nullptr), uploadStarted(false), settings(ftpSettings::fromEnvironment())
 {
     qDebug() << " \n ftpFileTransfertDialog::ftpFileTransfertDialog() | CONSTRUCTOR | index :" << qmfFileIndex
              << "| path :" << qmfFilePath;
@@ -94,9 +101,9 @@ void ftpFileTransfertDialog::abandonConnection()
 void ftpFileTransfertDialog::connectToFtp()
 {
     // Without a host the client fails the connect at once, which shows the connect error.
-    ftpConnection = new ftpClient(this);
-    connect(ftpConnection, &ftpClient::commandFinished, this, &ftpFileTransfertDialog::ftpCommandFinished);
-    connect(ftpConnection, &ftpClient::dataTransferProgress, this,
+    ftpConnection = makeFtp(this);
+    connect(ftpConnection, &ftpChannel::commandFinished, this, &ftpFileTransfertDialog::ftpCommandFinished);
+    connect(ftpConnection, &ftpChannel::dataTransferProgress, this,
             &ftpFileTransfertDialog::updateDataTransferProgress);
     ftpConnection->connectToHost(settings.host, settings.port);
     connectTimer.start();
@@ -117,11 +124,11 @@ void ftpFileTransfertDialog::ftpCommandFinished(int, bool error)
 {
     if (!ftpConnection)
         return;
-    const ftpClient::Command current = ftpConnection->currentCommand();
+    const ftpProtocol::Command current = ftpConnection->currentCommand();
     qDebug() << " \n ftpFileTransfertDialog::ftpCommandFinished() | currentCommand :"
              << ftpCommandNames.value(current) << " / error ?" << error;
 
-    if (current == ftpClient::Put || uploadStarted) {
+    if (current == ftpProtocol::Put || uploadStarted) {
         if (error) {
             showStatus(QStringLiteral("Dialogs/ftpWhileSendingError"));
             if (digestWorker)
@@ -132,7 +139,7 @@ void ftpFileTransfertDialog::ftpCommandFinished(int, bool error)
             handleFileTransferConfirmSuccess();
         return;
     }
-    if (current == ftpClient::ConnectToHost) {
+    if (current == ftpProtocol::ConnectToHost) {
         connectTimer.stop();
         if (error) {
             showStatus(QStringLiteral("Dialogs/ftpConnectError"));
@@ -143,7 +150,7 @@ void ftpFileTransfertDialog::ftpCommandFinished(int, bool error)
         transferTime.start();
         return;
     }
-    if (current == ftpClient::Login) {
+    if (current == ftpProtocol::Login) {
         if (!error) {
             uploadFile();
             return;
@@ -180,7 +187,7 @@ void ftpFileTransfertDialog::uploadFile()
         showStatus(QStringLiteral("Dialogs/ftpWhileSendingError"));
         return;
     }
-    ftpConnection->put(qmfFile, QFileInfo(qmfFilePath).fileName(), ftpClient::Binary);
+    ftpConnection->put(qmfFile, QFileInfo(qmfFilePath).fileName(), ftpProtocol::Binary);
 
     // The digest is taken while the file is sent, so that it is ready when the file has arrived.
     auto* worker = new handleHashFile_Thread(qmfFilePath);
@@ -242,7 +249,7 @@ void ftpFileTransfertDialog::sendHashFile()
         showStatus(QStringLiteral("Dialogs/ftpWhileSendingError"));
         return;
     }
-    ftpConnection->put(hashFile, ftpUploadRules::hashFileName(qmfFilePath), ftpClient::Binary);
+    ftpConnection->put(hashFile, ftpUploadRules::hashFileName(qmfFilePath), ftpProtocol::Binary);
 }
 
 void ftpFileTransfertDialog::handleFileTransferConfirmSuccess()

@@ -2,6 +2,7 @@
 
 #include "manager/overlayDialog.h"
 #include "platform/ftpSettings.h"
+#include "platform/platformServices.h"
 #include "workers/qmfFileInfoStruct.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@ class QFile;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class ftpClient;
+class ftpChannel;
 class handleHashFile_Thread;
 
 // Sends one job collection to the FTP server, then its ".hash" companion (the SHA-1 of its
@@ -29,6 +30,9 @@ public:
     // parent is not used: built alone, the dialog is a window of its own (overlayDialog).
     ftpFileTransfertDialog(const qmfFileInfoStruct& info, int rowIndex, const QRect& managerGeometry,
                            QWidget* parent = nullptr);
+    // The connection is made by the set.
+    ftpFileTransfertDialog(const qmfFileInfoStruct& info, int rowIndex, const QRect& managerGeometry,
+                           const platformServices& services, QWidget* parent = nullptr);
     ~ftpFileTransfertDialog() override;
 
 Q_SIGNALS:
@@ -63,7 +67,8 @@ private:
     QLabel* statusLabel;
     QLabel* loginErrorReasonsLabel;
     QPushButton* dialogButton;
-    ftpClient* ftpConnection;
+    platformServices::ftpMaker makeFtp;
+    ftpChannel* ftpConnection;
     QFile* qmfFile;
     QFile* hashFile;
     QProgressBar* progressBar;

@@ -15,10 +15,16 @@
 using quorixArchive::ArchiveKind;
 
 quorixRows::quorixRows(const fileTabs& tabs, const stickLayout& stick, host& owner, QObject* parent)
+    : quorixRows(tabs, stick, owner, platformServices::system(), parent)
+{
+}
+
+quorixRows::quorixRows(const fileTabs& tabs, const stickLayout& stick, host& owner,
+                       const platformServices& services, QObject* parent)
     : QObject(parent), tabModel(tabs), layout(stick), window(owner)
 {
     prepareTempTools();
-    quorixChains = new archiveChains(this);
+    quorixChains = new archiveChains(services, this);
     quorixChains->setObjectName(QStringLiteral("quorixChains"));
     connect(quorixChains, &archiveChains::chainEnded, this, &quorixRows::archiveChainEnded);
 }

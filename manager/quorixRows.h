@@ -10,6 +10,7 @@
 #include <functional>
 
 class archiveChains;
+struct platformServices;
 class fileTabs;
 struct archiveChain;
 struct stickLayout;
@@ -50,6 +51,9 @@ public:
     };
 
     quorixRows(const fileTabs& tabs, const stickLayout& layout, host& owner, QObject* parent = nullptr);
+    // The chains' archivers start through the set's tool runner.
+    quorixRows(const fileTabs& tabs, const stickLayout& layout, host& owner, const platformServices& services,
+               QObject* parent = nullptr);
 
     static void prepareTempTools();
     // The free-name rule of the copies for one extension ("qcf", without its dot).

@@ -39,12 +39,14 @@ constexpr int listingSliceMs = 20;
 constexpr int listingGatherMs = 15;
 } // namespace
 
-usbManagerWidget::usbManagerWidget(QWidget* parent)
+usbManagerWidget::usbManagerWidget(QWidget* parent) : usbManagerWidget(platformServices::system(), parent) {}
+
+usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* parent)
     : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
       separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
       overlays(new overlayHost(this)), dropArea(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
-      quorix(nullptr)
+      quorix(nullptr), platform(services)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -80,7 +82,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     separatorBlur->setBlurRadius(15);
     separatorLine->setGraphicsEffect(separatorBlur); // the line owns its effect from here on
 
-    eject = new ejectFlow(*this, this);
+    eject = new ejectFlow(*this, platform, this);
     connect(this, &usbManagerWidget::stickWritesFinished, eject, &ejectFlow::stickWritesEnded);
     upload = new uploadFlow(tabModel.qmfTab, layout.stickFiles, *this, this);
     copies = new copyQueue(layout.root, *this, this);
@@ -133,9 +135,9 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     makeStickLayout();
     // What copies cut short by a pulled stick or an ended program left in the layout.
     layout.stickFiles.removeLeftovers(layout.watchedDirectories());
-    reactions = new watcherReactions(tabModel, layout, *this, this);
+    reactions = new watcherReactions(tabModel, layout, *this, platform, this);
 
-    quorix = new quorixRows(tabModel, layout, *this, this);
+    quorix = new quorixRows(tabModel, layout, *this, platform, this);
 
     listingRows = new timeSlicedQueue(listingSliceMs, this);
     listingRows->setObjectName(QStringLiteral("listingRows"));

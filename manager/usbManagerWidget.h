@@ -10,6 +10,7 @@
 #include "manager/stickLayout.h"
 #include "manager/uploadFlow.h"
 #include "manager/watcherReactions.h"
+#include "platform/platformServices.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
@@ -83,6 +84,8 @@ public:
     };
 
     explicit usbManagerWidget(QWidget* parent = nullptr);
+    // The watcher, the archivers, the eject tool and the uploads' connections come from the set.
+    explicit usbManagerWidget(const platformServices& services, QWidget* parent = nullptr);
     ~usbManagerWidget() override;
 
     qreal getPosY() const;
@@ -464,6 +467,8 @@ private:
     QTimer* freeSpaceRefresh;
     // The Quorix rows with their unpacking chains.
     quorixRows* quorix;
+    // What the manager's objects get of the platform.
+    const platformServices platform;
     // The listing workers of the two Solvik folders while they live.
     QPointer<QObject> vrcConfigurationListing;
     QPointer<QObject> vrcUpdateListing;

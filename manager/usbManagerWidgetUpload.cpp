@@ -19,7 +19,7 @@ ftpFileTransfertDialog* usbManagerWidget::openUploadDialog(const qmfFileInfoStru
 {
     const QRect managerGeometry = geometry();
     applyBlur();
-    auto* dialog = new ftpFileTransfertDialog(record, row, managerGeometry);
+    auto* dialog = new ftpFileTransfertDialog(record, row, managerGeometry, platform);
     connect(dialog, &ftpFileTransfertDialog::willCloseDialog, this, &usbManagerWidget::handleDialogWillClose);
     showOverlay(dialog);
     return dialog;

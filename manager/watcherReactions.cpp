@@ -22,6 +22,12 @@
 using folderCheck::noticeKind;
 
 watcherReactions::watcherReactions(fileTabs& tabModel, const stickLayout& stick, host& owner, QObject* parent)
+    : watcherReactions(tabModel, stick, owner, platformServices::system(), parent)
+{
+}
+
+watcherReactions::watcherReactions(fileTabs& tabModel, const stickLayout& stick, host& owner,
+                                   const platformServices& services, QObject* parent)
     : QObject(parent), tabs(tabModel), layout(stick), window(owner)
 {
     // A folder reached through a link is not the stick's: its notices would start work there.
@@ -30,12 +36,12 @@ watcherReactions::watcherReactions(fileTabs& tabModel, const stickLayout& stick,
         if (nativeFileSystem::isLinkFreeBelow(layout.root, folder))
             onTheStick << folder;
     }
-    systemWatcher = new stickWatcher(onTheStick, this);
+    systemWatcher = services.makeWatcher(onTheStick, this);
     directoryChangeTimer = new QTimer(this);
     directoryChangeTimer->setObjectName(QStringLiteral("directoryChangeTimer"));
     directoryChangeTimer->setInterval(500);
-    connect(systemWatcher, &stickWatcher::directoryChanged, this, &watcherReactions::displayDirectoryChange);
-    connect(systemWatcher, &stickWatcher::filesChanged, this, &watcherReactions::displayFileChanges);
+    connect(systemWatcher, &fileWatcher::directoryChanged, this, &watcherReactions::displayDirectoryChange);
+    connect(systemWatcher, &fileWatcher::filesChanged, this, &watcherReactions::displayFileChanges);
     connect(directoryChangeTimer, &QTimer::timeout, this, &watcherReactions::processDirectoryChanged);
 
     // A burst of new files must not start a thread for each at once.
@@ -44,7 +50,12 @@ watcherReactions::watcherReactions(fileTabs& tabModel, const stickLayout& stick,
     connect(newFileWorkers, &workerQueue::jobEnded, this, &watcherReactions::takerDone);
 }
 
-stickWatcher* watcherReactions::takeWatcher()
+stickWatcher* watcherReactions::watcher() const
+{
+    return qobject_cast<stickWatcher*>(systemWatcher);
+}
+
+fileWatcher* watcherReactions::takeWatcher()
 {
     // Null before the deletion, whose destroyed() reaches the eject at once: nothing reached from
     // there may find the watcher being deleted.

@@ -2,6 +2,7 @@
 
 #include "manager/fileTabs.h"
 #include "manager/folderCheck.h"
+#include "platform/platformServices.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QTimer;
+class fileWatcher;
 class stickWatcher;
 class workerQueue;
 struct stickLayout;
@@ -52,11 +54,14 @@ public:
 
     // Watches the layout's folders that are reached through no link.
     watcherReactions(fileTabs& tabModel, const stickLayout& stick, host& owner, QObject* parent = nullptr);
+    // The watcher is made by the set.
+    watcherReactions(fileTabs& tabModel, const stickLayout& stick, host& owner,
+                     const platformServices& services, QObject* parent = nullptr);
 
-    // Null once the eject has taken it.
-    stickWatcher* watcher() const { return systemWatcher; }
+    // The system's watcher; null once the eject has taken it, or when the set made another kind.
+    stickWatcher* watcher() const;
     // The watcher, no longer watched by anyone: nothing noticed from here on starts work.
-    stickWatcher* takeWatcher();
+    fileWatcher* takeWatcher();
     // The eject begins: no check waits or comes back.
     void stopChecks();
 
@@ -98,7 +103,7 @@ private:
     fileTabs& tabs;
     const stickLayout& layout;
     host& window;
-    stickWatcher* systemWatcher = nullptr;
+    fileWatcher* systemWatcher = nullptr;
     QTimer* directoryChangeTimer = nullptr;
     // The Solvik workers of the folder checks, a few alive at a time.
     workerQueue* newFileWorkers = nullptr;

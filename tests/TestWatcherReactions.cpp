@@ -316,7 +316,7 @@ private Q_SLOTS:
         reactions->takerDone(stick->path(QStringLiteral("sprayer/LEFT.qcf")));
         QVERIFY(!checkTimer()->isActive());
 
-        std::unique_ptr<stickWatcher> taken(reactions->takeWatcher());
+        std::unique_ptr<fileWatcher> taken(reactions->takeWatcher());
         QVERIFY(taken);
         QVERIFY(!reactions->watcher());
         window->calls.clear();
