@@ -11,13 +11,20 @@
 #include <QPushButton>
 
 editConfigurationNameDialog::editConfigurationNameDialog(const configurationFileInfoStruct& info, int index,
-                                                         const QRect& managerGeometry, QWidget*)
+                                                         const QRect& managerGeometry, QWidget* parent)
+    : editConfigurationNameDialog(info, index, managerGeometry, volumeService::instance(), parent)
+{
+}
+
+editConfigurationNameDialog::editConfigurationNameDialog(const configurationFileInfoStruct& info, int index,
+                                                         const QRect& managerGeometry,
+                                                         const volumeService& volumes, QWidget*)
     : overlayDialog(managerGeometry, QSize(400, 300), QStringLiteral(":/images/renameFileAction.png")),
       renameTitleLabel(nullptr), currentNameLabel(nullptr), newNameEdit(nullptr), byLabel(nullptr),
       errorLabel(nullptr), renameButton(nullptr), cancelButton(nullptr), configurationInfo(info),
       configurationIndex(index), originalFilePath(info.configurationFilePath),
       // From the mount table, which answers at once: the stick itself is not asked.
-      fatNames(configurationNameRule::isFatType(volumeService::instance().fileSystemType(originalFilePath)))
+      fatNames(configurationNameRule::isFatType(volumes.fileSystemType(originalFilePath)))
 {
     qDebug() << " \n editConfigurationNameDialog::editConfigurationNameDialog() | CONSTRUCTOR | index :"
              << configurationIndex << "| path :" << originalFilePath;

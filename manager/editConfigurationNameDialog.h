@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class volumeService;
 
 // Asks for a configuration's new name. A refused name shows a red line and keeps the dialog open;
 // an accepted one is reported with the record's new path (the manager renames the file), then
@@ -17,6 +18,10 @@ public:
     // parent is not used: built alone, the dialog is a window of its own (overlayDialog).
     editConfigurationNameDialog(const configurationFileInfoStruct& info, int index,
                                 const QRect& managerGeometry, QWidget* parent = nullptr);
+    // The stick's file system, whose names the new one must suit, is asked of volumes.
+    editConfigurationNameDialog(const configurationFileInfoStruct& info, int index,
+                                const QRect& managerGeometry, const volumeService& volumes,
+                                QWidget* parent = nullptr);
     ~editConfigurationNameDialog() override;
 
 Q_SIGNALS:

@@ -40,8 +40,8 @@ void usbManagerWidget::editConfigurationName()
         return;
     const QRect managerGeometry = geometry();
     applyBlur();
-    auto* dialog =
-        new editConfigurationNameDialog(configurationFileInfoList().at(index), index, managerGeometry);
+    auto* dialog = new editConfigurationNameDialog(configurationFileInfoList().at(index), index,
+                                                   managerGeometry, platform.volumes);
     connect(dialog, &editConfigurationNameDialog::configurationRenamed, this,
             &usbManagerWidget::handleEditConfigurationName);
     connect(dialog, &editConfigurationNameDialog::willCloseDialog, this,
