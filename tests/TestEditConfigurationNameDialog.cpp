@@ -3,6 +3,7 @@
 #include "platform/nativeFileSystem.h"
 #include "workers/fileInfoMetaTypes.h"
 
+#include "support/fakeVolumes.h"
 #include "support/mediaRootFixture.h"
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"
@@ -410,6 +411,49 @@ private Q_SLOTS:
         } else {
             QCOMPARE(refusalText(dialog.get()), refusal);
             QVERIFY(seen.signalOrder.isEmpty());
+        }
+    }
+
+    // The names the dialog refuses follow the file system that the volumes tell for the stick,
+    // whatever the folder really is.
+    void namesFollowTheToldFileSystem_data()
+    {
+        QTest::addColumn<QString>("fileSystem");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("vfat, colon") << "vfat"
+                                     << "a:b" << true;
+        QTest::newRow("fusefat, star") << "fuse.fusefat"
+                                       << "a*b" << true;
+        QTest::newRow("ext4, colon") << "ext4"
+                                     << "a:b" << false;
+        QTest::newRow("unknown, colon") << ""
+                                        << "a:b" << false;
+        QTest::newRow("vfat, plain name") << "vfat"
+                                          << "north" << false;
+    }
+    void namesFollowTheToldFileSystem()
+    {
+        QFETCH(QString, fileSystem);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        fakeVolumes volumes;
+        fakeVolumes::volume told;
+        told.fileSystem = fileSystem;
+        volumes.add(stick.path() + QLatin1Char('/'), told);
+        ownedDialog<editConfigurationNameDialog> dialog(new editConfigurationNameDialog(
+            record(sprayer() + QStringLiteral("field 3.vrc")), 1, managerGeometry(), volumes));
+        outcome seen;
+        record(dialog.get(), seen);
+        showOver(dialog.get());
+
+        answer(dialog.get(), typed, false);
+        if (refused) {
+            QCOMPARE(refusalText(dialog.get()), QStringLiteral("No input"));
+            QVERIFY(seen.signalOrder.isEmpty());
+        } else {
+            QCOMPARE(seen.renamed.configurationFilePath, sprayer() + typed + QStringLiteral(".vrc"));
+            QTRY_VERIFY(dialog.isDeleted());
         }
     }
 };

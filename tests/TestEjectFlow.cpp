@@ -6,6 +6,7 @@
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"
 
+#include "support/ejectWindowStandIn.h"
 #include "support/logCatcher.h"
 #include "support/overlayDialogTesting.h"
 #include "support/testFolders.h"
@@ -15,44 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-// What the flow asks of its window, written down in order; the watcher is a plain object.
-class windowStandIn : public ejectFlow::host
-{
-public:
-    QStringList calls;
-    QPointer<QObject> watcher = new QObject;
-    bool busy = false;
-    QPointer<ejectUsbDialog> dialog;
-    int questions = 0;
-
-    ~windowStandIn()
-    {
-        delete watcher.data();
-        delete dialog.data();
-    }
-
-    ejectUsbDialog* openEjectQuestion() override
-    {
-        calls << QStringLiteral("question");
-        ++questions;
-        dialog = new ejectUsbDialog(QRect(0, 0, 880, 650));
-        dialog->show();
-        return dialog;
-    }
-    void stopStickReaders() override { calls << QStringLiteral("stop readers"); }
-    QObject* takeStickWatcher() override
-    {
-        calls << QStringLiteral("take watcher");
-        QObject* taken = watcher;
-        watcher = nullptr;
-        return taken;
-    }
-    bool stickBusy() const override { return busy; }
-    void showEjectWait() override { calls << QStringLiteral("wait"); }
-    void closeWindow() override { calls << QStringLiteral("close"); }
-    void returnToSelection() override { calls << QStringLiteral("selection"); }
-};
-
 int linesWith(const logCatcher& log, const QString& text)
 {
     return int(log.lines().filter(text).size());
@@ -123,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QStringList, calls);
         QFETCH(int, toolRuns);
-        windowStandIn window;
+        ejectWindowStandIn window;
         ejectFlow flow(window);
         QVERIFY(!flow.closeRequested());
         QVERIFY(window.dialog);
@@ -182,7 +145,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(placeStandInTool(tool.toInt()));
         }
-        windowStandIn window;
+        ejectWindowStandIn window;
         if (!withWatcher)
             delete window.watcher.data();
         const QPointer<QObject> watcher = window.watcher;
@@ -216,7 +179,7 @@ private Q_SLOTS:
     // reported outside an eject starts nothing.
     void waitsForTheStickWrites()
     {
-        windowStandIn window;
+        ejectWindowStandIn window;
         window.busy = true;
         ejectFlow flow(window);
         const logCatcher log;
