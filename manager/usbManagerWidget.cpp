@@ -11,7 +11,6 @@
 #include "manager/overlayDialog.h"
 #include "manager/overlayHost.h"
 #include "manager/stickListingRules.h"
-#include "manager/timeSlicedQueue.h"
 #include "manager/workerQueue.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
@@ -32,19 +31,13 @@
 namespace {
 const char* const captionKeys[] = {"Dialogs/configurationFiles", "Dialogs/updateFiles", "Dialogs/qmfFiles",
                                    "Dialogs/shpFiles", "Dialogs/localizedSprayingFiles"};
-
-// Rows from a listing worker are taken in slices of this length, one per turn of the event loop.
-constexpr int listingSliceMs = 20;
-// Rows that come one by one from the new-file workers are gathered this long before a slice.
-constexpr int listingGatherMs = 15;
 } // namespace
 
 usbManagerWidget::usbManagerWidget(QWidget* parent)
     : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
       separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
-      overlays(new overlayHost(this)), dropArea(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
-      quorix(nullptr)
+      overlays(new overlayHost(this)), dropArea(nullptr), freeSpaceRefresh(nullptr), quorix(nullptr)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -137,13 +130,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 
     quorix = new quorixRows(tabModel, layout, *this, this);
 
-    listingRows = new timeSlicedQueue(listingSliceMs, this);
-    listingRows->setObjectName(QStringLiteral("listingRows"));
-    listingRows->setGatherMs(listingGatherMs);
-    listingRows->setAfterSlice([this] {
-        updateTabCaption(ConfigurationTab);
-        updateTabCaption(UpdateTab);
-    });
+    listing = new stickListing(tabModel, layout, *this, this);
     createUsbFileView();
 }
 
@@ -222,32 +209,32 @@ void usbManagerWidget::createUsbFileView()
 
     makeTable(ConfigurationTab, {deviceType, fileName, serialNumber, exportDate}, {80, 300, 150, 115},
               &usbManagerWidget::handleConfigurationSelectionChanged);
-    listVrcConfigurationFile();
+    listing->listVrcConfigurationFile();
     listQcfFile();
     updateTabCaption(ConfigurationTab);
 
     makeTable(UpdateTab, {deviceType, QStringLiteral("Version")}, {320, 320},
               &usbManagerWidget::handleUpdateSelectionChanged);
-    listVrcUpdateFile();
+    listing->listVrcUpdateFile();
     listQufFile();
     updateTabCaption(UpdateTab);
 
     makeTable(QmfTab, {serialNumber, exportDate, exportState}, {150, 250, 80},
               &usbManagerWidget::handleQmfSelectionChanged);
-    listQmfFiles();
+    listing->listQmfFiles();
     updateTabCaption(QmfTab);
 
     makeTable(ShpTab, {fileName, exportDate}, {400, 250}, &usbManagerWidget::handleShpSelectionChanged);
-    listDoseModulationFiles();
+    listing->listDoseModulationFiles();
     updateTabCaption(ShpTab);
 
     makeTable(LocalizedSprayingTab, {fileName, exportDate}, {400, 250},
               &usbManagerWidget::handleLocalizedSprayingSelectionChanged);
-    listLocalizedSprayingFiles();
+    listing->listLocalizedSprayingFiles();
     updateTabCaption(LocalizedSprayingTab);
 
     tabModel.licFileInfoList.clear();
-    listLicFiles();
+    listing->listLicFiles();
 }
 
 customListView* usbManagerWidget::listView(int tabIndex) const

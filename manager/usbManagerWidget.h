@@ -8,6 +8,7 @@
 #include "manager/folderCheck.h"
 #include "manager/quorixRows.h"
 #include "manager/stickLayout.h"
+#include "manager/stickListing.h"
 #include "manager/uploadFlow.h"
 #include "manager/watcherReactions.h"
 #include "workers/configurationFileInfoStruct.h"
@@ -67,7 +68,8 @@ class usbManagerWidget : public QWidget,
                          private watcherReactions::host,
                          private quorixRows::host,
                          private copyQueue::host,
-                         private fileAdding::host
+                         private fileAdding::host,
+                         private stickListing::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -100,10 +102,10 @@ public:
     // The row builders: each adds its row to the tab together with the record it stands for.
     void addConfigurationInfoLine(const configurationFileInfoStruct& info, bool isNew);
     void addUpdateInfoLine(const updateFileInfoStruct& info, bool isNew);
-    void addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew);
+    void addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew) { listing->addQmfInfoLine(info, isNew); }
     void addDoseModulationInfoLine(const QFileInfo& shpFile, bool isNew);
     void addLocalizedSprayingInfoLine(const QFileInfo& shpFile, bool isNew);
-    void updateLicFileLabel();
+    void updateLicFileLabel() { listing->updateLicFileLabel(); }
 
     // The manager's own renames call this right before they rename, so that the one folder notice
     // the rename causes is not taken for an outside change.
@@ -164,7 +166,7 @@ public Q_SLOTS:
 
     void addNewVrcUpdateInfo(const updateFileInfoStruct& info, bool isNew);
     void addNewVrcConfigurationInfo(const configurationFileInfoStruct& info, bool isNew);
-    void addNewQmfFileDone(const qmfFileInfoStruct& info);
+    void addNewQmfFileDone(const qmfFileInfoStruct& info) { listing->addNewQmfFileDone(info); }
 
     // The copy queue's entry is the package's until its chain ends.
     void addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)
@@ -368,18 +370,17 @@ private:
     template <typename Sender> void forwardDrags(Sender* sender);
     void selectRow(int tabIndex, int index);
 
-    void listVrcConfigurationFile();
-    void listVrcUpdateFile();
     void listQcfFile() { quorix->listQcfFile(); }
     void listQufFile() { quorix->listQufFile(); }
-    void listQmfFiles();
-    void listDoseModulationFiles();
-    void listLocalizedSprayingFiles();
-    void listLicFiles();
     // What the two Solvik slots do for a row, without the caption: a listing refreshes the
     // captions once for many rows.
     void appendVrcConfiguration(const configurationFileInfoStruct& info, bool isNew);
     void appendVrcUpdate(const updateFileInfoStruct& info, bool isNew);
+
+    // The listing (usbManagerWidgetListing.cpp): its captions and new-file dots are those of the
+    // Quorix rows' host; the licence label is its own.
+    void showLicenceText(const QString& text) override;
+    stickListing* listing = nullptr;
 
     void startNewArchive(const QString& archivePath, bool isPackage)
     {
@@ -458,13 +459,8 @@ private:
     // The drag-and-drop feedback: the slide and the zone it uncovers.
     dropZone* dropArea;
     QList<fileAddedIndicator*> fileAddedIndicatorList;
-    // Rows from the listing workers, taken a few milliseconds at a time.
-    timeSlicedQueue* listingRows;
     // Single-shot, 0 ms: the stick card's free space, read once after a run of watched files.
     QTimer* freeSpaceRefresh;
     // The Quorix rows with their unpacking chains.
     quorixRows* quorix;
-    // The listing workers of the two Solvik folders while they live.
-    QPointer<QObject> vrcConfigurationListing;
-    QPointer<QObject> vrcUpdateListing;
 };
