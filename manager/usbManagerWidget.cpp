@@ -131,6 +131,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     quorix = new quorixRows(tabModel, layout, *this, this);
 
     listing = new stickListing(tabModel, layout, *this, this);
+    deletion = new fileDeletion(tabModel, layout, *this, this);
     createUsbFileView();
 }
 

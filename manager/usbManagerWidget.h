@@ -4,6 +4,7 @@
 #include "manager/copyQueue.h"
 #include "manager/ejectFlow.h"
 #include "manager/fileAdding.h"
+#include "manager/fileDeletion.h"
 #include "manager/fileTabs.h"
 #include "manager/folderCheck.h"
 #include "manager/quorixRows.h"
@@ -69,7 +70,8 @@ class usbManagerWidget : public QWidget,
                          private quorixRows::host,
                          private copyQueue::host,
                          private fileAdding::host,
-                         private stickListing::host
+                         private stickListing::host,
+                         private fileDeletion::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -205,7 +207,7 @@ public Q_SLOTS:
     void startDragDropLeaveAnim();
     void handleDropData(const QMimeData* mimeData) { adding->handleDropData(mimeData); }
     void displaySelectFileDialog() { adding->displaySelectFileDialog(); }
-    void deleteButtonPressed();
+    void deleteButtonPressed() { deletion->deleteButtonPressed(); }
     void editConfigurationName();
     void openTransfertQmfFileWindow();
     void prepareEjectAndLeave(bool leave);
@@ -228,14 +230,14 @@ public Q_SLOTS:
     void addLocalizedSprayingFile(const QFileInfo& shpFile) { adding->addLocalizedSprayingFile(shpFile); }
 
     // Slots of deletion (usbManagerWidgetDeletion.cpp).
-    void deleteConfigurationFile(int configurationFileIndexToDelete);
-    void deleteUpdateFile(int updateFileIndexToDelete);
-    void deleteQmfFile(int qmfFileIndexToDelete);
-    void deleteShpFile(int shpFileIndexToDelete, bool isModulationFile);
-    void handleDeleteUpdateFile(int updateFileIndexToDelete);
-    void handleDeleteConfigurationFile(int configurationFileIndexToDelete);
-    void handleDeleteQmfFile(int qmfFileIndexToDelete);
-    void handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation);
+    void deleteConfigurationFile(int index) { deletion->deleteConfigurationFile(index); }
+    void deleteUpdateFile(int index) { deletion->deleteUpdateFile(index); }
+    void deleteQmfFile(int index) { deletion->deleteQmfFile(index); }
+    void deleteShpFile(int index, bool isModulationFile) { deletion->deleteShpFile(index, isModulationFile); }
+    void handleDeleteUpdateFile(int index) { deletion->handleDeleteUpdateFile(index); }
+    void handleDeleteConfigurationFile(int index) { deletion->handleDeleteConfigurationFile(index); }
+    void handleDeleteQmfFile(int index) { deletion->handleDeleteQmfFile(index); }
+    void handleDeleteShpFile(int index, bool isDose) { deletion->handleDeleteShpFile(index, isDose); }
 
     // Slots of the update conflict (usbManagerWidgetConflict.cpp).
     void displayFileConflictWindow(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
@@ -317,17 +319,10 @@ private:
     // Moves the content by the drop zone's slide step.
     void slideContent(int step);
 
-    // Deletion (usbManagerWidgetDeletion.cpp).
-    // The question before the row's file leaves the stick, with the dialog of the record's kind
-    // (kind: the shape-set flag); Delete reaches the handler. Remembers the file it asks about.
-    template <typename Record, typename Answer, typename Handler, typename... Kind>
-    void askToDelete(const QList<Record>& records, int index, Answer answer, Handler handler, Kind... kind);
-    // The path of the row's record when the row still stands for the file the dialog asked
-    // about, else empty: the watcher may have changed the list while the dialog was open.
-    template <typename Record>
-    QString deletionTarget(const QList<Record>& records, int index, const char* handler);
-    // The stick path of the file the open delete dialog asks about.
-    QString deletionTargetPath;
+    // Deletion (usbManagerWidgetDeletion.cpp): what it lends of the window, and its steps.
+    QRect managerGeometry() const override;
+    void showDeleteQuestion(deleteFileDialog* dialog) override;
+    fileDeletion* deletion = nullptr;
 
     // The update conflict (usbManagerWidgetConflict.cpp).
     // Removes the row, the record and the file of the stick's update; true when the file went.
