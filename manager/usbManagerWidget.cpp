@@ -132,6 +132,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
 
     listing = new stickListing(tabModel, layout, *this, this);
     deletion = new fileDeletion(tabModel, layout, *this, this);
+    conflict = new updateConflictFlow(tabModel, layout, *this, this);
     createUsbFileView();
 }
 

@@ -10,6 +10,7 @@
 #include "manager/quorixRows.h"
 #include "manager/stickLayout.h"
 #include "manager/stickListing.h"
+#include "manager/updateConflictFlow.h"
 #include "manager/uploadFlow.h"
 #include "manager/watcherReactions.h"
 #include "workers/configurationFileInfoStruct.h"
@@ -71,7 +72,8 @@ class usbManagerWidget : public QWidget,
                          private copyQueue::host,
                          private fileAdding::host,
                          private stickListing::host,
-                         private fileDeletion::host
+                         private fileDeletion::host,
+                         private updateConflictFlow::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -240,8 +242,11 @@ public Q_SLOTS:
     void handleDeleteShpFile(int index, bool isDose) { deletion->handleDeleteShpFile(index, isDose); }
 
     // Slots of the update conflict (usbManagerWidgetConflict.cpp).
-    void displayFileConflictWindow(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
-    void handleFileConflict(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
+    void displayFileConflictWindow(const QList<updateFileInfoStruct>& pair)
+    {
+        conflict->displayFileConflictWindow(pair);
+    }
+    void handleFileConflict(const QList<updateFileInfoStruct>& pair) { conflict->handleFileConflict(pair); }
 
     // Slots of the rename (usbManagerWidgetRename.cpp).
     void handleEditConfigurationName(int renamedConfigurationIndex, const QString& originalFilePath,
@@ -324,9 +329,12 @@ private:
     void showDeleteQuestion(deleteFileDialog* dialog) override;
     fileDeletion* deletion = nullptr;
 
-    // The update conflict (usbManagerWidgetConflict.cpp).
-    // Removes the row, the record and the file of the stick's update; true when the file went.
-    bool findAndRemovedUpdateFile(const updateFileInfoStruct& myUpdateFileInfo);
+    // The update conflict (usbManagerWidgetConflict.cpp): what it lends of the window, and its steps.
+    void showConflictQuestion(fileConflictDialog* dialog) override;
+    void refreshActionButtons() override;
+    void countStickWriter(QObject* worker) override;
+    void updateAdded(const updateFileInfoStruct& info, bool isNew) override;
+    updateConflictFlow* conflict = nullptr;
 
     // The rename (usbManagerWidgetRename.cpp).
 
