@@ -133,6 +133,7 @@ usbManagerWidget::usbManagerWidget(QWidget* parent)
     listing = new stickListing(tabModel, layout, *this, this);
     deletion = new fileDeletion(tabModel, layout, *this, this);
     conflict = new updateConflictFlow(tabModel, layout, *this, this);
+    renamer = new configurationRename(tabModel, layout, *this, this);
     createUsbFileView();
 }
 

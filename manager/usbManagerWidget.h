@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/XML_Thread.h"
+#include "manager/configurationRename.h"
 #include "manager/copyQueue.h"
 #include "manager/ejectFlow.h"
 #include "manager/fileAdding.h"
@@ -73,7 +74,8 @@ class usbManagerWidget : public QWidget,
                          private fileAdding::host,
                          private stickListing::host,
                          private fileDeletion::host,
-                         private updateConflictFlow::host
+                         private updateConflictFlow::host,
+                         private configurationRename::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -210,7 +212,7 @@ public Q_SLOTS:
     void handleDropData(const QMimeData* mimeData) { adding->handleDropData(mimeData); }
     void displaySelectFileDialog() { adding->displaySelectFileDialog(); }
     void deleteButtonPressed() { deletion->deleteButtonPressed(); }
-    void editConfigurationName();
+    void editConfigurationName() { renamer->editConfigurationName(); }
     void openTransfertQmfFileWindow();
     void prepareEjectAndLeave(bool leave);
     void processDirectoryChanged() { reactions->processDirectoryChanged(); }
@@ -249,8 +251,11 @@ public Q_SLOTS:
     void handleFileConflict(const QList<updateFileInfoStruct>& pair) { conflict->handleFileConflict(pair); }
 
     // Slots of the rename (usbManagerWidgetRename.cpp).
-    void handleEditConfigurationName(int renamedConfigurationIndex, const QString& originalFilePath,
-                                     const configurationFileInfoStruct& renamedConfigurationStruct);
+    void handleEditConfigurationName(int index, const QString& originalPath,
+                                     const configurationFileInfoStruct& renamed)
+    {
+        renamer->handleEditConfigurationName(index, originalPath, renamed);
+    }
 
     // Slots of eject and leave (usbManagerWidgetEject.cpp).
     void handleEjectAndLeave();
@@ -336,7 +341,11 @@ private:
     void updateAdded(const updateFileInfoStruct& info, bool isNew) override;
     updateConflictFlow* conflict = nullptr;
 
-    // The rename (usbManagerWidgetRename.cpp).
+    // The rename (usbManagerWidgetRename.cpp): what it lends of the window, and its steps.
+    void showRenameQuestion(editConfigurationNameDialog* dialog) override;
+    void renameRefused() override;
+    void fileVanished(const QString& path) override;
+    configurationRename* renamer = nullptr;
 
     // Eject and leave (usbManagerWidgetEject.cpp).
 protected:
