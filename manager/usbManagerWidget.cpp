@@ -11,7 +11,6 @@
 #include "manager/overlayDialog.h"
 #include "manager/overlayHost.h"
 #include "manager/stickListingRules.h"
-#include "manager/timeSlicedQueue.h"
 #include "manager/workerQueue.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
@@ -32,11 +31,6 @@
 namespace {
 const char* const captionKeys[] = {"Dialogs/configurationFiles", "Dialogs/updateFiles", "Dialogs/qmfFiles",
                                    "Dialogs/shpFiles", "Dialogs/localizedSprayingFiles"};
-
-// Rows from a listing worker are taken in slices of this length, one per turn of the event loop.
-constexpr int listingSliceMs = 20;
-// Rows that come one by one from the new-file workers are gathered this long before a slice.
-constexpr int listingGatherMs = 15;
 } // namespace
 
 usbManagerWidget::usbManagerWidget(QWidget* parent) : usbManagerWidget(platformServices::system(), parent) {}
@@ -45,8 +39,8 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
     : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
       separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
       addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
-      overlays(new overlayHost(this)), dropArea(nullptr), listingRows(nullptr), freeSpaceRefresh(nullptr),
-      quorix(nullptr), platform(services)
+      overlays(new overlayHost(this)), dropArea(nullptr), freeSpaceRefresh(nullptr), quorix(nullptr),
+      platform(services)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -139,13 +133,10 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
 
     quorix = new quorixRows(tabModel, layout, *this, platform, this);
 
-    listingRows = new timeSlicedQueue(listingSliceMs, this);
-    listingRows->setObjectName(QStringLiteral("listingRows"));
-    listingRows->setGatherMs(listingGatherMs);
-    listingRows->setAfterSlice([this] {
-        updateTabCaption(ConfigurationTab);
-        updateTabCaption(UpdateTab);
-    });
+    listing = new stickListing(tabModel, layout, *this, this);
+    deletion = new fileDeletion(tabModel, layout, *this, this);
+    conflict = new updateConflictFlow(tabModel, layout, *this, this);
+    renamer = new configurationRename(tabModel, layout, platform.volumes, *this, this);
     createUsbFileView();
 }
 
@@ -224,32 +215,32 @@ void usbManagerWidget::createUsbFileView()
 
     makeTable(ConfigurationTab, {deviceType, fileName, serialNumber, exportDate}, {80, 300, 150, 115},
               &usbManagerWidget::handleConfigurationSelectionChanged);
-    listVrcConfigurationFile();
+    listing->listVrcConfigurationFile();
     listQcfFile();
     updateTabCaption(ConfigurationTab);
 
     makeTable(UpdateTab, {deviceType, QStringLiteral("Version")}, {320, 320},
               &usbManagerWidget::handleUpdateSelectionChanged);
-    listVrcUpdateFile();
+    listing->listVrcUpdateFile();
     listQufFile();
     updateTabCaption(UpdateTab);
 
     makeTable(QmfTab, {serialNumber, exportDate, exportState}, {150, 250, 80},
               &usbManagerWidget::handleQmfSelectionChanged);
-    listQmfFiles();
+    listing->listQmfFiles();
     updateTabCaption(QmfTab);
 
     makeTable(ShpTab, {fileName, exportDate}, {400, 250}, &usbManagerWidget::handleShpSelectionChanged);
-    listDoseModulationFiles();
+    listing->listDoseModulationFiles();
     updateTabCaption(ShpTab);
 
     makeTable(LocalizedSprayingTab, {fileName, exportDate}, {400, 250},
               &usbManagerWidget::handleLocalizedSprayingSelectionChanged);
-    listLocalizedSprayingFiles();
+    listing->listLocalizedSprayingFiles();
     updateTabCaption(LocalizedSprayingTab);
 
     tabModel.licFileInfoList.clear();
-    listLicFiles();
+    listing->listLicFiles();
 }
 
 customListView* usbManagerWidget::listView(int tabIndex) const

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "app/XML_Thread.h"
+#include "manager/configurationRename.h"
 #include "manager/copyQueue.h"
 #include "manager/ejectFlow.h"
 #include "manager/fileAdding.h"
+#include "manager/fileDeletion.h"
 #include "manager/fileTabs.h"
 #include "manager/folderCheck.h"
 #include "manager/quorixRows.h"
 #include "manager/stickLayout.h"
+#include "manager/stickListing.h"
+#include "manager/updateConflictFlow.h"
 #include "manager/uploadFlow.h"
 #include "manager/watcherReactions.h"
 #include "platform/platformServices.h"
@@ -68,7 +72,11 @@ class usbManagerWidget : public QWidget,
                          private watcherReactions::host,
                          private quorixRows::host,
                          private copyQueue::host,
-                         private fileAdding::host
+                         private fileAdding::host,
+                         private stickListing::host,
+                         private fileDeletion::host,
+                         private updateConflictFlow::host,
+                         private configurationRename::host
 {
     Q_OBJECT
     Q_PROPERTY(qreal posY READ getPosY WRITE setPosY)
@@ -103,10 +111,10 @@ public:
     // The row builders: each adds its row to the tab together with the record it stands for.
     void addConfigurationInfoLine(const configurationFileInfoStruct& info, bool isNew);
     void addUpdateInfoLine(const updateFileInfoStruct& info, bool isNew);
-    void addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew);
+    void addQmfInfoLine(const qmfFileInfoStruct& info, bool isNew) { listing->addQmfInfoLine(info, isNew); }
     void addDoseModulationInfoLine(const QFileInfo& shpFile, bool isNew);
     void addLocalizedSprayingInfoLine(const QFileInfo& shpFile, bool isNew);
-    void updateLicFileLabel();
+    void updateLicFileLabel() { listing->updateLicFileLabel(); }
 
     // The manager's own renames call this right before they rename, so that the one folder notice
     // the rename causes is not taken for an outside change.
@@ -167,7 +175,7 @@ public Q_SLOTS:
 
     void addNewVrcUpdateInfo(const updateFileInfoStruct& info, bool isNew);
     void addNewVrcConfigurationInfo(const configurationFileInfoStruct& info, bool isNew);
-    void addNewQmfFileDone(const qmfFileInfoStruct& info);
+    void addNewQmfFileDone(const qmfFileInfoStruct& info) { listing->addNewQmfFileDone(info); }
 
     // The copy queue's entry is the package's until its chain ends.
     void addNewQufFile(QObject* copyQufThreadId, QString usbQufFileNameToAdd)
@@ -206,8 +214,8 @@ public Q_SLOTS:
     void startDragDropLeaveAnim();
     void handleDropData(const QMimeData* mimeData) { adding->handleDropData(mimeData); }
     void displaySelectFileDialog() { adding->displaySelectFileDialog(); }
-    void deleteButtonPressed();
-    void editConfigurationName();
+    void deleteButtonPressed() { deletion->deleteButtonPressed(); }
+    void editConfigurationName() { renamer->editConfigurationName(); }
     void openTransfertQmfFileWindow();
     void prepareEjectAndLeave(bool leave);
     void processDirectoryChanged() { reactions->processDirectoryChanged(); }
@@ -229,22 +237,28 @@ public Q_SLOTS:
     void addLocalizedSprayingFile(const QFileInfo& shpFile) { adding->addLocalizedSprayingFile(shpFile); }
 
     // Slots of deletion (usbManagerWidgetDeletion.cpp).
-    void deleteConfigurationFile(int configurationFileIndexToDelete);
-    void deleteUpdateFile(int updateFileIndexToDelete);
-    void deleteQmfFile(int qmfFileIndexToDelete);
-    void deleteShpFile(int shpFileIndexToDelete, bool isModulationFile);
-    void handleDeleteUpdateFile(int updateFileIndexToDelete);
-    void handleDeleteConfigurationFile(int configurationFileIndexToDelete);
-    void handleDeleteQmfFile(int qmfFileIndexToDelete);
-    void handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation);
+    void deleteConfigurationFile(int index) { deletion->deleteConfigurationFile(index); }
+    void deleteUpdateFile(int index) { deletion->deleteUpdateFile(index); }
+    void deleteQmfFile(int index) { deletion->deleteQmfFile(index); }
+    void deleteShpFile(int index, bool isModulationFile) { deletion->deleteShpFile(index, isModulationFile); }
+    void handleDeleteUpdateFile(int index) { deletion->handleDeleteUpdateFile(index); }
+    void handleDeleteConfigurationFile(int index) { deletion->handleDeleteConfigurationFile(index); }
+    void handleDeleteQmfFile(int index) { deletion->handleDeleteQmfFile(index); }
+    void handleDeleteShpFile(int index, bool isDose) { deletion->handleDeleteShpFile(index, isDose); }
 
     // Slots of the update conflict (usbManagerWidgetConflict.cpp).
-    void displayFileConflictWindow(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
-    void handleFileConflict(const QList<updateFileInfoStruct>& myUpdateFileInfoList);
+    void displayFileConflictWindow(const QList<updateFileInfoStruct>& pair)
+    {
+        conflict->displayFileConflictWindow(pair);
+    }
+    void handleFileConflict(const QList<updateFileInfoStruct>& pair) { conflict->handleFileConflict(pair); }
 
     // Slots of the rename (usbManagerWidgetRename.cpp).
-    void handleEditConfigurationName(int renamedConfigurationIndex, const QString& originalFilePath,
-                                     const configurationFileInfoStruct& renamedConfigurationStruct);
+    void handleEditConfigurationName(int index, const QString& originalPath,
+                                     const configurationFileInfoStruct& renamed)
+    {
+        renamer->handleEditConfigurationName(index, originalPath, renamed);
+    }
 
     // Slots of eject and leave (usbManagerWidgetEject.cpp).
     void handleEjectAndLeave();
@@ -318,23 +332,23 @@ private:
     // Moves the content by the drop zone's slide step.
     void slideContent(int step);
 
-    // Deletion (usbManagerWidgetDeletion.cpp).
-    // The question before the row's file leaves the stick, with the dialog of the record's kind
-    // (kind: the shape-set flag); Delete reaches the handler. Remembers the file it asks about.
-    template <typename Record, typename Answer, typename Handler, typename... Kind>
-    void askToDelete(const QList<Record>& records, int index, Answer answer, Handler handler, Kind... kind);
-    // The path of the row's record when the row still stands for the file the dialog asked
-    // about, else empty: the watcher may have changed the list while the dialog was open.
-    template <typename Record>
-    QString deletionTarget(const QList<Record>& records, int index, const char* handler);
-    // The stick path of the file the open delete dialog asks about.
-    QString deletionTargetPath;
+    // Deletion (usbManagerWidgetDeletion.cpp): what it lends of the window, and its steps.
+    QRect managerGeometry() const override;
+    void showDeleteQuestion(deleteFileDialog* dialog) override;
+    fileDeletion* deletion = nullptr;
 
-    // The update conflict (usbManagerWidgetConflict.cpp).
-    // Removes the row, the record and the file of the stick's update; true when the file went.
-    bool findAndRemovedUpdateFile(const updateFileInfoStruct& myUpdateFileInfo);
+    // The update conflict (usbManagerWidgetConflict.cpp): what it lends of the window, and its steps.
+    void showConflictQuestion(fileConflictDialog* dialog) override;
+    void refreshActionButtons() override;
+    void countStickWriter(QObject* worker) override;
+    void updateAdded(const updateFileInfoStruct& info, bool isNew) override;
+    updateConflictFlow* conflict = nullptr;
 
-    // The rename (usbManagerWidgetRename.cpp).
+    // The rename (usbManagerWidgetRename.cpp): what it lends of the window, and its steps.
+    void showRenameQuestion(editConfigurationNameDialog* dialog) override;
+    void renameRefused() override;
+    void fileVanished(const QString& path) override;
+    configurationRename* renamer = nullptr;
 
     // Eject and leave (usbManagerWidgetEject.cpp).
 protected:
@@ -371,18 +385,17 @@ private:
     template <typename Sender> void forwardDrags(Sender* sender);
     void selectRow(int tabIndex, int index);
 
-    void listVrcConfigurationFile();
-    void listVrcUpdateFile();
     void listQcfFile() { quorix->listQcfFile(); }
     void listQufFile() { quorix->listQufFile(); }
-    void listQmfFiles();
-    void listDoseModulationFiles();
-    void listLocalizedSprayingFiles();
-    void listLicFiles();
     // What the two Solvik slots do for a row, without the caption: a listing refreshes the
     // captions once for many rows.
     void appendVrcConfiguration(const configurationFileInfoStruct& info, bool isNew);
     void appendVrcUpdate(const updateFileInfoStruct& info, bool isNew);
+
+    // The listing (usbManagerWidgetListing.cpp): its captions and new-file dots are those of the
+    // Quorix rows' host; the licence label is its own.
+    void showLicenceText(const QString& text) override;
+    stickListing* listing = nullptr;
 
     void startNewArchive(const QString& archivePath, bool isPackage)
     {
@@ -461,15 +474,10 @@ private:
     // The drag-and-drop feedback: the slide and the zone it uncovers.
     dropZone* dropArea;
     QList<fileAddedIndicator*> fileAddedIndicatorList;
-    // Rows from the listing workers, taken a few milliseconds at a time.
-    timeSlicedQueue* listingRows;
     // Single-shot, 0 ms: the stick card's free space, read once after a run of watched files.
     QTimer* freeSpaceRefresh;
     // The Quorix rows with their unpacking chains.
     quorixRows* quorix;
     // What the manager's objects get of the platform.
     const platformServices platform;
-    // The listing workers of the two Solvik folders while they live.
-    QPointer<QObject> vrcConfigurationListing;
-    QPointer<QObject> vrcUpdateListing;
 };

@@ -1,99 +1,23 @@
-// Renaming the selected configuration: the dialog checks the name, the manager renames the file
-// and moves the row and the watch to the new path.
+// Renaming the selected configuration: configurationRename holds the steps; the window shows its
+// dialog and lends it the watcher's bookkeeping.
 #include "manager/usbManagerWidget.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/editConfigurationNameDialog.h"
-#include "manager/stickListingRules.h"
-#include "platform/nativeFileSystem.h"
-#include "widgets/configurationLineItem.h"
-#include "widgets/customListView.h"
 
-#include <QDebug>
-#include <QFileInfo>
-
-#include <algorithm>
-
-namespace {
-// Whether the file is still there, as its folder lists it: a FUSE file system's kernel side may
-// still answer for a file that its daemon has lost.
-bool stillAt(const QString& path)
+void usbManagerWidget::showRenameQuestion(editConfigurationNameDialog* dialog)
 {
-    if (nativeFileSystem::fileStatus(path).kind == nativeFileSystem::EntryKind::Missing)
-        return false;
-    bool listed = false;
-    const QList<nativeFileSystem::entry> entries =
-        nativeFileSystem::listFolder(QFileInfo(path).path(), QStringList(), &listed);
-    if (!listed)
-        return true; // nothing known against it
-    const QString name = QFileInfo(path).fileName();
-    return std::any_of(entries.cbegin(), entries.cend(),
-                       [&name](const nativeFileSystem::entry& found) { return found.name == name; });
-}
-} // namespace
-
-void usbManagerWidget::editConfigurationName()
-{
-    qDebug() << " \n usbManagerWidget::editConfigurationName()";
-    const int index = selectedConfigurationIndex();
-    if (index < 0 || index >= configurationFileInfoList().size())
-        return;
-    const QRect managerGeometry = geometry();
     applyBlur();
-    auto* dialog = new editConfigurationNameDialog(configurationFileInfoList().at(index), index,
-                                                   managerGeometry, platform.volumes);
-    connect(dialog, &editConfigurationNameDialog::configurationRenamed, this,
-            &usbManagerWidget::handleEditConfigurationName);
     connect(dialog, &editConfigurationNameDialog::willCloseDialog, this,
             &usbManagerWidget::handleDialogWillClose);
     showOverlay(dialog);
 }
 
-void usbManagerWidget::handleEditConfigurationName(
-    int renamedConfigurationIndex, const QString& originalFilePath,
-    const configurationFileInfoStruct& renamedConfigurationStruct)
+void usbManagerWidget::renameRefused()
 {
-    const QString newPath = renamedConfigurationStruct.configurationFilePath;
-    qDebug() << " \n usbManagerWidget::handleEditConfigurationName() | index :" << renamedConfigurationIndex
-             << "| new path :" << newPath;
-    // The watcher may have changed the list while the dialog was open: only the row that still
-    // stands for the file asked about is renamed.
-    const int index = renamedConfigurationIndex;
-    if (index < 0 || index >= configurationFileInfoList().size() ||
-        !stickListingRules::sameStickPath(configurationFileInfoList().at(index).configurationFilePath,
-                                          originalFilePath)) {
-        qDebug() << " row" << index << "no longer stands for" << originalFilePath << ": nothing renamed";
-        return;
-    }
-    // The new name stays beside the old one, in a folder that is no link (nor is its file watched
-    // again through one).
-    const QString folder = QFileInfo(originalFilePath).path();
-    if (QFileInfo(newPath).path() != folder ||
-        !nativeFileSystem::isLinkFreeBelow(selectedUsbDrivePath, folder)) {
-        qDebug() << " the new path leaves the configuration's folder : nothing renamed";
-        return;
-    }
+    reactions->forgetRename();
+}
 
-    removeFileFromSystemWatcher(originalFilePath);
-    // Set before the rename: its folder notice may be read as soon as the rename is done.
-    markJustRenamed();
-    if (!layout.stickFiles.rename(originalFilePath, newPath)) {
-        reactions->forgetRename();
-        // A FAT driver may lose the file in a rename it refuses, and no notice tells of it.
-        if (!stillAt(originalFilePath)) {
-            qDebug() << " the rename failed and the file is gone :" << originalFilePath;
-            displayFileChange(originalFilePath);
-            return;
-        }
-        qDebug() << " the rename failed, the old name stays :" << originalFilePath;
-        addFileToSystemWatcher(originalFilePath);
-        return;
-    }
-
-    configurationFileInfoStruct record = configurationFileInfoList().at(index);
-    record.configurationFilePath = newPath;
-    QStringList cells = listView(ConfigurationTab)->lineItem(index)->getTexts();
-    cells[1] = nativeFileSystem::displayName(QFileInfo(newPath).fileName());
-    tabModel.configurationTab.replaceAt(index, record, cells);
-    addFileToSystemWatcher(newPath);
+void usbManagerWidget::fileVanished(const QString& path)
+{
+    displayFileChange(path);
 }

@@ -4,20 +4,21 @@
 
 #include "app/globals.h"
 #include "manager/archiveChains.h"
+#include "manager/stickListing.h"
 #include "manager/timeSlicedQueue.h"
 
 #include <QTimer>
 
 bool usbManagerWidget::listingUnderWay(const QString& folder) const
 {
-    const QPointer<QObject>& listing =
-        folder == configuration_globalPath ? vrcConfigurationListing : vrcUpdateListing;
-    return listing || !listingRows->isEmpty();
+    const QPointer<QObject>& worker =
+        folder == configuration_globalPath ? listing->configurationWorker() : listing->updateWorker();
+    return worker || !listing->rows()->isEmpty();
 }
 
 void usbManagerWidget::queueRow(std::function<void()> row)
 {
-    listingRows->post(std::move(row));
+    listing->rows()->post(std::move(row));
 }
 
 void usbManagerWidget::appendConfigurationRow(const configurationFileInfoStruct& info, bool isNew)
