@@ -36,11 +36,10 @@ const char* const captionKeys[] = {"Dialogs/configurationFiles", "Dialogs/update
 usbManagerWidget::usbManagerWidget(QWidget* parent) : usbManagerWidget(platformServices::system(), parent) {}
 
 usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* parent)
-    : QWidget(parent), windowWidth(0), windowHeight(0), layout(selectedUsbDrivePath), usbStickWidget(nullptr),
-      separatorLine(nullptr), separatorBlur(nullptr), licFileLabel(nullptr),
-      addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr), tabWidget(nullptr),
-      overlays(new overlayHost(this)), dropArea(nullptr), freeSpaceRefresh(nullptr), quorix(nullptr),
-      platform(services)
+    : QWidget(parent), layout(selectedUsbDrivePath), usbStickWidget(nullptr), separatorLine(nullptr),
+      licFileLabel(nullptr), addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr),
+      tabWidget(nullptr), overlays(new overlayHost(this)), dropArea(nullptr), freeSpaceRefresh(nullptr),
+      quorix(nullptr), platform(services)
 {
     const QString root = selectedUsbDrivePath;
     qDebug() << " \n usbManagerWidget CONSTRUCTOR";
@@ -57,14 +56,9 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
     connect(dropArea, &dropZone::slid, this, &usbManagerWidget::slideContent);
     setAutoFillBackground(true);
 
-    windowWidth = 880;
-    windowHeight = 650;
-
     setFixedSize(windowWidth, windowHeight);
     setGeometry((screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2, windowWidth,
                 windowHeight);
-
-    labelStyleSheet = QStringLiteral("font: bold 12px; color: black; background-color: transparent;");
 
     registerFileInfoMetaTypes();
 
@@ -72,7 +66,7 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
     separatorLine->setLineWidth(15);
     separatorLine->setFrameShape(QFrame::HLine);
     separatorLine->setGeometry(0, 75, windowWidth, 5);
-    separatorBlur = new QGraphicsBlurEffect();
+    auto* separatorBlur = new QGraphicsBlurEffect();
     separatorBlur->setBlurRadius(15);
     separatorLine->setGraphicsEffect(separatorBlur); // the line owns its effect from here on
 

@@ -439,8 +439,8 @@ private:
     watcherReactions* reactions = nullptr;
 
     XML_Thread xmlData;
-    int windowWidth;
-    int windowHeight;
+    static constexpr int windowWidth = 880;
+    static constexpr int windowHeight = 650;
     // The five tabs' records, rows and selections; the lists and indexes by their names.
     fileTabs tabModel;
     const QList<configurationFileInfoStruct>& configurationFileInfoList() const
@@ -463,11 +463,11 @@ private:
     const stickLayout layout;
     UsbStickWidget* usbStickWidget;
     QFrame* separatorLine;
-    QGraphicsBlurEffect* separatorBlur;
     QLabel* licFileLabel;
     multiButtonContainer* addDeleteButtonContainer;
     doubleCircleButtonsContainer* renameSendButtonContainer;
-    QString labelStyleSheet;
+    static constexpr const char* labelStyleSheet =
+        "font: bold 12px; color: black; background-color: transparent;";
     customTabWidget* tabWidget;
     // The blur and the stacking of the overlay dialogs.
     overlayHost* overlays;

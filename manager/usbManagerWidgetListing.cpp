@@ -22,7 +22,7 @@ void usbManagerWidget::showLicenceText(const QString& text)
     licFileLabel = new QLabel(text, this);
     licFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     licFileLabel->setGeometry(addDeleteButtonContainer->x() - windowWidth + 100, windowHeight - 50, 480, 20);
-    licFileLabel->setStyleSheet(labelStyleSheet);
+    licFileLabel->setStyleSheet(QString::fromLatin1(labelStyleSheet));
     licFileLabel->show();
 }
 
