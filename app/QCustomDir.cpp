@@ -1,8 +1,7 @@
 #include "app/QCustomDir.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
-
-#include <QDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -13,21 +12,21 @@ QCustomDir::QCustomDir(QString path) : QDir(path), folderPath(std::move(path)) {
 
 QCustomDir::~QCustomDir()
 {
-    qDebug() << "QCustomDir Destructor";
+    qCDebug(lcApp) << "QCustomDir Destructor";
 }
 
 void QCustomDir::clean()
 {
-    qDebug() << "START CLEANING" << folderPath;
+    qCDebug(lcApp) << "START CLEANING" << folderPath;
     deleteDirectoryContent(folderPath);
-    qDebug() << folderPath << " CLEANED !!! ";
+    qCDebug(lcApp) << folderPath << " CLEANED !!! ";
 }
 
 // Names are used as the system listed them (their bytes), and a link is always removed as a link:
 // nothing outside the folder is entered or changed.
 void QCustomDir::deleteDirectoryContent(const QString& path)
 {
-    qDebug() << "deleteDirectoryContent() | folderPath :" << path;
+    qCDebug(lcApp) << "deleteDirectoryContent() | folderPath :" << path;
     QString folder = path;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
@@ -56,8 +55,8 @@ void QCustomDir::deleteDirectoryContent(const QString& path)
             nfs::setPermissions(entryPath, st.permissions | 0600);
         if (!nfs::removeFile(entryPath)) {
             const int error = errno;
-            qDebug() << " WTF ... cannot remove " << nfs::displayName(entryPath) << Qt::oct
-                     << nfs::fileStatus(entryPath).permissions << Qt::dec << strerror(error);
+            qCDebug(lcApp) << " WTF ... cannot remove " << nfs::displayName(entryPath) << Qt::oct
+                           << nfs::fileStatus(entryPath).permissions << Qt::dec << strerror(error);
         }
     }
 

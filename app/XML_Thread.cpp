@@ -1,8 +1,8 @@
 #include "app/XML_Thread.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 
-#include <QDebug>
 #include <QDomDocument>
 #include <QFile>
 #include <QHash>
@@ -100,7 +100,8 @@ QString XML_Thread::getUIText(const QString& request)
 {
     const QStringList parts = request.split(QLatin1Char('/'));
     if (parts.size() != 2) {
-        qDebug() << "!!! BAD REQUEST : Missing categotyToSearch or tagToSearch !!! REQUEST : " << request;
+        qCDebug(lcApp) << "!!! BAD REQUEST : Missing categotyToSearch or tagToSearch !!! REQUEST : "
+                       << request;
         return request;
     }
     const QString& category = parts.at(0);
@@ -108,7 +109,7 @@ QString XML_Thread::getUIText(const QString& request)
 
     const std::shared_ptr<const catalogTexts> texts = catalogAt(catalogPath());
     if (!texts) {
-        qDebug() << "getUIText() from extraText / Could not open XML File extraText.xml";
+        qCDebug(lcApp) << "getUIText() from extraText / Could not open XML File extraText.xml";
         return QString();
     }
     if (!category.isEmpty() && !tag.isEmpty()) {
@@ -117,6 +118,6 @@ QString XML_Thread::getUIText(const QString& request)
             return found.value();
     }
 
-    qDebug() << "XML_Thread::getUIText() | Requested Text DOES NOT Exist in : / " << category << tag;
+    qCDebug(lcApp) << "XML_Thread::getUIText() | Requested Text DOES NOT Exist in : / " << category << tag;
     return notFoundText();
 }

@@ -1,17 +1,17 @@
 #include "app/appCore.h"
 
+#include "app/logCategories.h"
 #include "drives/usbDriveSelectWidget.h"
 #include "manager/usbManagerWidget.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QPropertyAnimation>
 
 appCore::appCore()
     : QWidget(nullptr), fadeInAnim(nullptr), fadeInValue(0.0), fadeOutAnim(nullptr), fadeOutValue(0.0),
       currentStep(0)
 {
-    qDebug() << "0:) --- appCore CONSTRUCTOR";
+    qCDebug(lcApp) << "0:) --- appCore CONSTRUCTOR";
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_NativeWindow);
 
@@ -34,7 +34,7 @@ appCore::appCore()
 
 appCore::~appCore()
 {
-    qDebug() << "0:( --- appCore DESTRUCTOR";
+    qCDebug(lcApp) << "0:( --- appCore DESTRUCTOR";
 }
 
 void appCore::setFadeIn(qreal value)
@@ -53,7 +53,7 @@ void appCore::setFadeOut(qreal value)
 
 void appCore::createUsbSelectDriveWidget()
 {
-    qDebug() << "appCore::createUsbSelectDriveWidget()";
+    qCDebug(lcApp) << "appCore::createUsbSelectDriveWidget()";
     currentStep = 0;
     driveSelectScreen = new usbDriveSelectWidget(nullptr);
     connect(driveSelectScreen, &usbDriveSelectWidget::nextStep, fadeOutAnim,
@@ -91,7 +91,7 @@ void appCore::fadeOutAnimFinished()
 
 void appCore::endAtSignal(int signalNumber)
 {
-    qDebug() << " \n appCore::endAtSignal() | signal :" << signalNumber;
+    qCDebug(lcApp) << " \n appCore::endAtSignal() | signal :" << signalNumber;
     // The manager leaves as on "No" (its end stops the copies it still runs); then whatever else is
     // open closes, and the event loop ends as after the last window.
     if (managerScreen)

@@ -1,8 +1,7 @@
 #include "app/customProcess.h"
 
+#include "app/logCategories.h"
 #include "platform/toolProcess.h"
-
-#include <QDebug>
 
 namespace {
 // How long a deleted runner waits for the program it stopped: a killed process ends at once,
@@ -41,10 +40,10 @@ customProcess::customProcess(const QString& program, const QStringList& argument
     : toolRunner(parent), process(nullptr), command(std::move(commandLine)), commandFlag(flag),
       life(processLife)
 {
-    qDebug() << "LAUNCH Process / " << command;
+    qCDebug(lcApp) << "LAUNCH Process / " << command;
     process = new QProcess(this);
     if (commandFlag)
-        qDebug() << " AND add command to Exist Code";
+        qCDebug(lcApp) << " AND add command to Exist Code";
     connect(process, &QProcess::finished, this, [this](int exitCode) { getProcessExitMessage(exitCode); });
     connect(process, &QProcess::errorOccurred, this, &customProcess::getProcessExitError);
     connect(process, &QProcess::readyReadStandardOutput, this, &customProcess::readOutput);
@@ -129,9 +128,9 @@ void customProcess::getProcessExitMessage(int exitCode)
     const QString text = QString::fromLatin1(output);
 
     if (exitCode == 0)
-        qDebug() << command << " end up successfully \n";
+        qCDebug(lcApp) << command << " end up successfully \n";
     else
-        qDebug() << command << " error / exitCode : " << exitCode;
+        qCDebug(lcApp) << command << " error / exitCode : " << exitCode;
 
     Q_EMIT processExited();
     if (commandFlag)
@@ -142,20 +141,20 @@ void customProcess::getProcessExitMessage(int exitCode)
     Q_EMIT exited(exitCode, text);
     if (!text.isEmpty()) {
         Q_EMIT processExitString(text);
-        qDebug() << " exitString : " << text;
+        qCDebug(lcApp) << " exitString : " << text;
     }
     if (outputLeftOut > 0)
-        qDebug() << " earlier output left out, bytes :" << outputLeftOut;
+        qCDebug(lcApp) << " earlier output left out, bytes :" << outputLeftOut;
     if (!errors.isEmpty())
-        qDebug() << " errorString : " << QString::fromLatin1(errors);
+        qCDebug(lcApp) << " errorString : " << QString::fromLatin1(errors);
     if (errorsLeftOut > 0)
-        qDebug() << " earlier error output left out, bytes :" << errorsLeftOut;
+        qCDebug(lcApp) << " earlier error output left out, bytes :" << errorsLeftOut;
     deleteLater();
 }
 
 void customProcess::getProcessExitError(QProcess::ProcessError error)
 {
-    qDebug() << " processError : " << int(error);
+    qCDebug(lcApp) << " processError : " << int(error);
     Q_EMIT processErrorCode(error);
     if (error == QProcess::FailedToStart)
         Q_EMIT couldNotStart();

@@ -1,7 +1,8 @@
 #include "app/qtTranslations.h"
 
+#include "app/logCategories.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -31,11 +32,11 @@ QTranslator* qtTranslations::install()
     if (!translator)
         return nullptr;
     if (!loaded || !QCoreApplication::installTranslator(translator)) {
-        qDebug() << " \n qtTranslations::install() | no Qt translation" << frenchFile << "in"
-                 << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        qCDebug(lcApp) << " \n qtTranslations::install() | no Qt translation" << frenchFile << "in"
+                       << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         return nullptr;
     }
-    qDebug() << " \n qtTranslations::install() | installed" << frenchFile;
+    qCDebug(lcApp) << " \n qtTranslations::install() | installed" << frenchFile;
     translator->setParent(QCoreApplication::instance());
     QTranslator* installed = translator;
     translator = nullptr;

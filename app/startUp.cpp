@@ -6,6 +6,7 @@
 #include "app/appCore.h"
 #include "app/firstScreenReporter.h"
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "app/qtTranslations.h"
 #include "app/resourceImage.h"
 #include "app/startUpTask.h"
@@ -19,7 +20,6 @@
 #include "workers/fileWorkerThread.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
@@ -37,13 +37,13 @@ void initTillvaneResources()
 
 void logSystemLocale(const QLocale& locale)
 {
-    qDebug() << "------------- SYSTEM LOCALES -------------";
-    qDebug() << " uiLanguages :" << locale.uiLanguages();
-    qDebug() << " bcp47Name :" << locale.bcp47Name();
-    qDebug() << " Country :" << QLocale::territoryToString(locale.territory());
-    qDebug() << " Language :" << QLocale::languageToString(locale.language());
-    qDebug() << " Script :" << QLocale::scriptToString(locale.script());
-    qDebug() << "------------------------------------------";
+    qCDebug(lcApp) << "------------- SYSTEM LOCALES -------------";
+    qCDebug(lcApp) << " uiLanguages :" << locale.uiLanguages();
+    qCDebug(lcApp) << " bcp47Name :" << locale.bcp47Name();
+    qCDebug(lcApp) << " Country :" << QLocale::territoryToString(locale.territory());
+    qCDebug(lcApp) << " Language :" << QLocale::languageToString(locale.language());
+    qCDebug(lcApp) << " Script :" << QLocale::scriptToString(locale.script());
+    qCDebug(lcApp) << "------------------------------------------";
 }
 
 QString languageForLocale(const QLocale& locale)
@@ -140,8 +140,8 @@ int runTillvaneUsbManager(int argc, char** argv)
     const singleInstanceGuard::outcome instance = guard.acquire();
     if (instance != singleInstanceGuard::outcome::alone) {
         const bool another = instance == singleInstanceGuard::outcome::anotherInstance;
-        qDebug() << " \n main() |"
-                 << (another ? "another instance runs" : "cannot check for another instance");
+        qCDebug(lcApp) << " \n main() |"
+                       << (another ? "another instance runs" : "cannot check for another instance");
         Dialog box(another ? QStringLiteral("Dialogs/appAlreadyRunning")
                            : QStringLiteral("Dialogs/appInstanceUnavailable"));
         // Lets tests answer the box of a second process, which they cannot click.

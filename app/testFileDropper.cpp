@@ -1,12 +1,12 @@
 #include "app/testFileDropper.h"
 
+#include "app/logCategories.h"
 #include "drives/UsbKeyWidgetItem.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "drives/usbDriveSelectWidget.h"
 #include "manager/usbManagerWidget.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -56,7 +56,7 @@ void testFileDropper::pickCard(QWidget* card)
     if (!card || picked)
         return;
     picked = true;
-    qDebug() << " \n testFileDropper::pickCard()";
+    qCDebug(lcApp) << " \n testFileDropper::pickCard()";
     const QPointF at(10, 10);
     QMouseEvent press(QEvent::MouseButtonPress, at, card->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -71,7 +71,7 @@ void testFileDropper::dropOn(QWidget* manager)
     if (!manager || dropped || QDir::cleanPath(selectedUsbDrivePath) != stickRoot)
         return;
     dropped = true;
-    qDebug() << " \n testFileDropper::dropOn() | files :" << files;
+    qCDebug(lcApp) << " \n testFileDropper::dropOn() | files :" << files;
     QList<QUrl> urls;
     for (const QString& file : std::as_const(files))
         urls << QUrl::fromLocalFile(file);

@@ -1,11 +1,11 @@
 #include "drives/UsbKeyWidgetItem.h"
 
+#include "app/logCategories.h"
 #include "app/resourceImage.h"
 #include "drives/driveSpace.h"
 #include "platform/volumeService.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,7 +14,7 @@ UsbKeyWidgetItem::UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, i
     : QWidget(parent), itemWidth(252), itemHeight(52), itemX(x), itemY(y), hovered(false), pressed(false),
       ratio(0.0), driveIndex(index)
 {
-    qDebug() << " \n UsbKeyWidgetItem::UsbKeyWidgetItem() | CONSTRUCTOR | index :" << index;
+    qCDebug(lcDrives) << " \n UsbKeyWidgetItem::UsbKeyWidgetItem() | CONSTRUCTOR | index :" << index;
 
     // The user knows a stick by its device ("sdb1"), not by its mount path.
     caption = drive.driveName + QStringLiteral(" (") + volumeService::instance().deviceName(drive.drivePath) +
@@ -25,7 +25,7 @@ UsbKeyWidgetItem::UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, i
             driveSpace::sizeText(drive.totalDriveSpace_MB);
 
     ratio = driveSpace::freeRatio(drive.availableSpace_MB, drive.totalDriveSpace_MB);
-    qDebug() << " \n UsbKeyWidgetItem::UsbKeyWidgetItem() | freeSpaceCoef :" << ratio;
+    qCDebug(lcDrives) << " \n UsbKeyWidgetItem::UsbKeyWidgetItem() | freeSpaceCoef :" << ratio;
 
     iconFile = drive.hasSprayerFolder ? QStringLiteral(":/images/UsbItemIcon_Vantor.png")
                                       : QStringLiteral(":/images/UsbItemIcon.png");
@@ -42,7 +42,7 @@ UsbKeyWidgetItem::UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, i
 
 UsbKeyWidgetItem::~UsbKeyWidgetItem()
 {
-    qDebug() << " \n UsbKeyWidgetItem::~UsbKeyWidgetItem() | DESTRUCTOR | index :" << driveIndex;
+    qCDebug(lcDrives) << " \n UsbKeyWidgetItem::~UsbKeyWidgetItem() | DESTRUCTOR | index :" << driveIndex;
 }
 
 void UsbKeyWidgetItem::mousePressEvent(QMouseEvent*)

@@ -1,5 +1,6 @@
 #include "drives/UsbStickWidget.h"
 
+#include "app/logCategories.h"
 #include "drives/driveSpace.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "drives/usbMemoryWidget.h"
@@ -9,7 +10,6 @@
 #include "widgets/circleButtonContainer.h"
 #include "widgets/waitItemContainer.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 
@@ -134,11 +134,11 @@ QString UsbStickWidget::formatVolumeName(const QString& typed)
 void UsbStickWidget::setVolumeName()
 {
     if (settingName) {
-        qDebug() << " \n UsbStickWidget::setVolumeName() | a name is being set already";
+        qCDebug(lcDrives) << " \n UsbStickWidget::setVolumeName() | a name is being set already";
         return;
     }
     const QString name = formatVolumeName(nameEditor->text());
-    qDebug() << " volumeNameFormating :" << name;
+    qCDebug(lcDrives) << " volumeNameFormating :" << name;
     // The label may take its time (a password asked for, a slow stick): the window goes on meanwhile.
     settingName = true;
     nameEditor->setReadOnly(true);
@@ -151,7 +151,7 @@ void UsbStickWidget::setVolumeName()
             selectedUsbDriveName = name;
             nameEditor->setText(name);
         } else {
-            qDebug() << " Cannot set volume name : " << name;
+            qCDebug(lcDrives) << " Cannot set volume name : " << name;
         }
     });
 }

@@ -1,8 +1,7 @@
 #include "drives/driveSpace.h"
 
+#include "app/logCategories.h"
 #include "platform/volumeService.h"
-
-#include <QDebug>
 
 #include <climits>
 #include <cmath>
@@ -26,7 +25,7 @@ bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& avail
     quint64 freeBytes = 0;
     quint64 totalBytes = 0;
     if (!volumeService::instance().volumeSpace(root, freeBytes, totalBytes)) {
-        qDebug() << " \n driveSpace::readFreeTotalSpace() | cannot read the space of :" << root;
+        qCDebug(lcDrives) << " \n driveSpace::readFreeTotalSpace() | cannot read the space of :" << root;
         return false;
     }
     totalDriveSpace_MB = toMegabytes(totalBytes);

@@ -1,12 +1,12 @@
 #include "drives/usbDriveSelectWidget.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "drives/UsbKeyWidgetItem.h"
 #include "drives/driveSpace.h"
 #include "platform/volumeLane.h"
 #include "platform/volumeService.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -17,7 +17,7 @@ usbDriveSelectWidget::usbDriveSelectWidget(QWidget* parent)
       captionStyle(QStringLiteral("font: 14px; color: black; background-color: transparent;")),
       versionLabel(nullptr), pollTimer(nullptr)
 {
-    qDebug() << " \n usbDriveSelectWidget::usbDriveSelectWidget() | CONSTRUCTOR";
+    qCDebug(lcDrives) << " \n usbDriveSelectWidget::usbDriveSelectWidget() | CONSTRUCTOR";
     setWindowTitle(QStringLiteral("Tillvane USB Manager"));
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -43,7 +43,7 @@ usbDriveSelectWidget::usbDriveSelectWidget(QWidget* parent)
 
 usbDriveSelectWidget::~usbDriveSelectWidget()
 {
-    qDebug() << " \n usbDriveSelectWidget::~usbDriveSelectWidget() | DESTRUCTOR";
+    qCDebug(lcDrives) << " \n usbDriveSelectWidget::~usbDriveSelectWidget() | DESTRUCTOR";
     pollTimer->stop();
     delete pollTimer;
     pollTimer = nullptr;
@@ -66,7 +66,7 @@ void usbDriveSelectWidget::getDriveListUpdate()
 
 void usbDriveSelectWidget::refreshUsbDriveList()
 {
-    qDebug() << " \n usbDriveSelectWidget::refreshUsbDriveList()";
+    qCDebug(lcDrives) << " \n usbDriveSelectWidget::refreshUsbDriveList()";
     // Only what the list's text names as a possible stick is read, each on its own lane, all at once.
     readings.clear();
     const volumeService& volumes = volumeService::instance();
@@ -115,7 +115,7 @@ void usbDriveSelectWidget::showDrives()
         const auto reading = readings.constFind(root);
         if (reading == readings.constEnd()) {
             if (volumeService::instance().mayBeRemovable(root))
-                qDebug() << " \n usbDriveSelectWidget::showDrives() | not answering :" << root;
+                qCDebug(lcDrives) << " \n usbDriveSelectWidget::showDrives() | not answering :" << root;
             continue;
         }
         if (!reading->removable)
@@ -125,7 +125,7 @@ void usbDriveSelectWidget::showDrives()
         if (reading->label) {
             drive.driveName = reading->label->trimmed();
         } else {
-            qDebug() << " \n usbDriveSelectWidget::getDriveName() | no label for :" << root;
+            qCDebug(lcDrives) << " \n usbDriveSelectWidget::getDriveName() | no label for :" << root;
         }
         if (drive.driveName.isEmpty())
             drive.driveName = xmlReader.getUIText(QStringLiteral("Commun/RemovableDisk"));
@@ -134,9 +134,10 @@ void usbDriveSelectWidget::showDrives()
             drive.totalDriveSpace_MB = reading->space->totalDriveSpace_MB;
             drive.availableSpace_MB = reading->space->availableSpace_MB;
         }
-        qDebug() << " \n usbDriveSelectWidget::refreshUsbDriveList() | drive :" << drive.drivePath
-                 << "| name :" << drive.driveName << "| total MB :" << drive.totalDriveSpace_MB
-                 << "| free MB :" << drive.availableSpace_MB << "| sprayer :" << drive.hasSprayerFolder;
+        qCDebug(lcDrives) << " \n usbDriveSelectWidget::refreshUsbDriveList() | drive :" << drive.drivePath
+                          << "| name :" << drive.driveName << "| total MB :" << drive.totalDriveSpace_MB
+                          << "| free MB :" << drive.availableSpace_MB
+                          << "| sprayer :" << drive.hasSprayerFolder;
         usbDrives.append(drive);
     }
     addUsbKeyItemUI();
@@ -146,7 +147,7 @@ QString usbDriveSelectWidget::getDriveName(QString& tdrive)
 {
     QString label;
     if (!volumeService::instance().volumeLabel(tdrive, label)) {
-        qDebug() << " \n usbDriveSelectWidget::getDriveName() | no label for :" << tdrive;
+        qCDebug(lcDrives) << " \n usbDriveSelectWidget::getDriveName() | no label for :" << tdrive;
         return xmlReader.getUIText(QStringLiteral("Commun/RemovableDisk"));
     }
     return label.trimmed();
@@ -206,14 +207,15 @@ void usbDriveSelectWidget::currentUsbDriveIndexChanged(int newDriveIndex)
     selectedUsbDriveTotalSpace_MB = drive.totalDriveSpace_MB;
     selectedUsbDriveAvailableSpace_MB = drive.availableSpace_MB;
     selectedUsbDriveHasSprayerFolder = drive.hasSprayerFolder;
-    qDebug() << " \n usbDriveSelectWidget::currentUsbDriveIndexChanged() | drive :" << selectedUsbDrivePath;
+    qCDebug(lcDrives) << " \n usbDriveSelectWidget::currentUsbDriveIndexChanged() | drive :"
+                      << selectedUsbDrivePath;
 
     if (volumeService::instance().driveRoots().contains(selectedUsbDrivePath)) {
         Q_EMIT nextStep();
         return;
     }
     // Gone between the last poll and the click.
-    qDebug() << " \n usbDriveSelectWidget::currentUsbDriveIndexChanged() | drive gone :"
-             << selectedUsbDrivePath;
+    qCDebug(lcDrives) << " \n usbDriveSelectWidget::currentUsbDriveIndexChanged() | drive gone :"
+                      << selectedUsbDrivePath;
     refreshUsbDriveList();
 }

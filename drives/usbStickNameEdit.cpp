@@ -1,8 +1,7 @@
 #include "drives/usbStickNameEdit.h"
 
+#include "app/logCategories.h"
 #include "app/styleSheetFile.h"
-
-#include <QDebug>
 
 usbStickNameEdit::usbStickNameEdit(const QString& text, QWidget* parent)
     : QLineEdit(text, parent), onStyle(readStyleSheet(QStringLiteral(":/css/QLineEdit_On.css"))),
@@ -18,6 +17,6 @@ void usbStickNameEdit::setOffStyleSheet()
 
 void usbStickNameEdit::mouseReleaseEvent(QMouseEvent*)
 {
-    qDebug() << " \n usbStickNameEdit::mouseReleaseEvent()";
+    qCDebug(lcDrives) << " \n usbStickNameEdit::mouseReleaseEvent()";
     setStyleSheet(onStyle);
 }

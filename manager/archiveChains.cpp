@@ -1,5 +1,6 @@
 #include "manager/archiveChains.h"
 
+#include "app/logCategories.h"
 #include "manager/workerQueue.h"
 
 #include "app/QCustomDir.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
@@ -127,7 +127,7 @@ QString archiveChains::startUnpack(const QString& archivePath, ArchiveKind kind,
     byCommand.insert(r.chain.command, id);
 
     if (!r.ownsFolder) {
-        qDebug() << " archiveChains | no extraction folder for" << archivePath;
+        qCDebug(lcManager) << " archiveChains | no extraction folder for" << archivePath;
         r.stepPending = true;
         reportLater(id, r.serial, NoFolder);
     } else if (stopping) {
@@ -294,15 +294,15 @@ void archiveChains::beginStep(running& r)
         }
     }
     if (!tempTools::isSoundCopy(tempTools::archiverName(), launcher)) {
-        qDebug() << " archiveChains | no archiver to run at" << launcher;
+        qCDebug(lcManager) << " archiveChains | no archiver to run at" << launcher;
         reportLater(id, serial, CannotStart);
         return;
     }
     guard.setFolder(tempPath());
     const qint64 room = guard.room();
     if (room <= 0) {
-        qDebug() << " archiveChains | no room in the temporary folder for" << r.archiveArgument << "has"
-                 << room;
+        qCDebug(lcManager) << " archiveChains | no room in the temporary folder for" << r.archiveArgument
+                           << "has" << room;
         reportLater(id, serial, NoRoom);
         return;
     }
@@ -354,7 +354,8 @@ void archiveChains::timerEvent(QTimerEvent* event)
             r.limitTimer = startTimer(timerInterval(limit - elapsed), Qt::CoarseTimer);
             return;
         }
-        qDebug() << " archiveChains | past its time limit of" << limit << "ms: stopping" << r.chain.command;
+        qCDebug(lcManager) << " archiveChains | past its time limit of" << limit << "ms: stopping"
+                           << r.chain.command;
         stopStep(r, TimedOut);
         return;
     }

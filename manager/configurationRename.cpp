@@ -1,5 +1,6 @@
 #include "manager/configurationRename.h"
 
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/editConfigurationNameDialog.h"
 #include "manager/fileTabs.h"
@@ -9,7 +10,6 @@
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ configurationRename::configurationRename(fileTabs& tabs, const stickLayout& stic
 
 void configurationRename::editConfigurationName()
 {
-    qDebug() << " \n usbManagerWidget::editConfigurationName()";
+    qCDebug(lcManager) << " \n usbManagerWidget::editConfigurationName()";
     const QList<configurationFileInfoStruct>& records = tabModel.configurationTab.records();
     const int index = tabModel.configurationTab.selected();
     if (index < 0 || index >= records.size())
@@ -58,14 +58,15 @@ void configurationRename::handleEditConfigurationName(
 {
     const QList<configurationFileInfoStruct>& records = tabModel.configurationTab.records();
     const QString newPath = renamedConfigurationStruct.configurationFilePath;
-    qDebug() << " \n usbManagerWidget::handleEditConfigurationName() | index :" << renamedConfigurationIndex
-             << "| new path :" << newPath;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleEditConfigurationName() | index :"
+                       << renamedConfigurationIndex << "| new path :" << newPath;
     // The watcher may have changed the list while the dialog was open: only the row that still
     // stands for the file asked about is renamed.
     const int index = renamedConfigurationIndex;
     if (index < 0 || index >= records.size() ||
         !stickListingRules::sameStickPath(records.at(index).configurationFilePath, originalFilePath)) {
-        qDebug() << " row" << index << "no longer stands for" << originalFilePath << ": nothing renamed";
+        qCDebug(lcManager) << " row" << index << "no longer stands for" << originalFilePath
+                           << ": nothing renamed";
         return;
     }
     // The new name stays beside the old one, in a folder that is no link (nor is its file watched
@@ -73,7 +74,7 @@ void configurationRename::handleEditConfigurationName(
     const QString folder = QFileInfo(originalFilePath).path();
     if (QFileInfo(newPath).path() != folder ||
         !nativeFileSystem::isLinkFreeBelow(selectedUsbDrivePath, folder)) {
-        qDebug() << " the new path leaves the configuration's folder : nothing renamed";
+        qCDebug(lcManager) << " the new path leaves the configuration's folder : nothing renamed";
         return;
     }
 
@@ -84,11 +85,11 @@ void configurationRename::handleEditConfigurationName(
         window.renameRefused();
         // A FAT driver may lose the file in a rename it refuses, and no notice tells of it.
         if (!stillAt(originalFilePath)) {
-            qDebug() << " the rename failed and the file is gone :" << originalFilePath;
+            qCDebug(lcManager) << " the rename failed and the file is gone :" << originalFilePath;
             window.fileVanished(originalFilePath);
             return;
         }
-        qDebug() << " the rename failed, the old name stays :" << originalFilePath;
+        qCDebug(lcManager) << " the rename failed, the old name stays :" << originalFilePath;
         window.watchStickFile(originalFilePath);
         return;
     }

@@ -1,11 +1,10 @@
 #include "manager/copyQueue.h"
 
+#include "app/logCategories.h"
 #include "platform/volumeLane.h"
 #include "workers/fileWorkerThread.h"
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"
-
-#include <QDebug>
 
 namespace {
 // A package's worker is deleted when its thread ends, while its entry stays until its chain ends:
@@ -44,12 +43,14 @@ void copyQueue::enqueueCopy(QThread* worker)
         worker->start(QThread::InheritPriority);
     }
     copyThreadList.append(worker);
-    qDebug() << " copyThreadList : Thread added" << copyThreadList.size() << addressesOf(copyThreadList);
+    qCDebug(lcManager) << " copyThreadList : Thread added" << copyThreadList.size()
+                       << addressesOf(copyThreadList);
 }
 
 void copyQueue::copyThreadDestroyed(QObject* thread)
 {
-    qDebug() << " \n usbManagerWidget::copyThreadDestroyed() | thread :" << static_cast<const void*>(thread);
+    qCDebug(lcManager) << " \n usbManagerWidget::copyThreadDestroyed() | thread :"
+                       << static_cast<const void*>(thread);
     if (thread == pendingQufThread)
         pendingQufThread = nullptr;
     const bool removed = copyThreadList.removeOne(thread);
@@ -109,7 +110,8 @@ void copyQueue::stopWrites()
     // Only the head of the queue ever started; a package's head may be gone already.
     const QList<QObject*> waiting = copyThreadList.mid(1);
     copyThreadList = copyThreadList.mid(0, 1);
-    qDebug() << " \n usbManagerWidget::stopStickWrites() | copies that never started :" << waiting.size();
+    qCDebug(lcManager) << " \n usbManagerWidget::stopStickWrites() | copies that never started :"
+                       << waiting.size();
     qDeleteAll(waiting);
     fileWorkerThread::stopAll();
     laneCopiesStopped->store(true);

@@ -1,8 +1,8 @@
 #include "manager/deleteFileDialog.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,7 +18,7 @@ deleteFileDialog::deleteFileDialog(const QRect& managerGeometry)
       titleLabel(nullptr), deleteButton(nullptr), cancelButton(nullptr), updateIndex(-1),
       configurationIndex(-1), qmfIndex(-1), shpIndex(-1), isDoseModulation(false)
 {
-    qDebug() << " \n deleteFileDialog::deleteFileDialog() | CONSTRUCTOR";
+    qCDebug(lcManager) << " \n deleteFileDialog::deleteFileDialog() | CONSTRUCTOR";
 }
 
 deleteFileDialog::deleteFileDialog(const updateFileInfoStruct& info, int index, const QRect& managerGeometry,
@@ -70,7 +70,7 @@ deleteFileDialog::deleteFileDialog(const QFileInfo& shpFile, int index, bool dos
 
 deleteFileDialog::~deleteFileDialog()
 {
-    qDebug() << " \n deleteFileDialog::~deleteFileDialog() | DESTRUCTOR";
+    qCDebug(lcManager) << " \n deleteFileDialog::~deleteFileDialog() | DESTRUCTOR";
 }
 
 void deleteFileDialog::addContent(const QString& titleKey, int titleY, const QList<line>& details,
@@ -101,29 +101,30 @@ void deleteFileDialog::addContent(const QString& titleKey, int titleY, const QLi
 
 void deleteFileDialog::deleteUpdateFileOnUsbStick()
 {
-    qDebug() << " \n deleteFileDialog::deleteUpdateFileOnUsbStick() | index :" << updateIndex;
+    qCDebug(lcManager) << " \n deleteFileDialog::deleteUpdateFileOnUsbStick() | index :" << updateIndex;
     Q_EMIT deleteUpdateFile(updateIndex);
     leave();
 }
 
 void deleteFileDialog::deleteConfigurationFileOnUsbStick()
 {
-    qDebug() << " \n deleteFileDialog::deleteConfigurationFileOnUsbStick() | index :" << configurationIndex;
+    qCDebug(lcManager) << " \n deleteFileDialog::deleteConfigurationFileOnUsbStick() | index :"
+                       << configurationIndex;
     Q_EMIT deleteConfigurationFile(configurationIndex);
     leave();
 }
 
 void deleteFileDialog::deleteQmfFileOnUsbStick()
 {
-    qDebug() << " \n deleteFileDialog::deleteQmfFileOnUsbStick() | index :" << qmfIndex;
+    qCDebug(lcManager) << " \n deleteFileDialog::deleteQmfFileOnUsbStick() | index :" << qmfIndex;
     Q_EMIT deleteQmfFile(qmfIndex);
     leave();
 }
 
 void deleteFileDialog::deleteShpFileOnUsbStick()
 {
-    qDebug() << " \n deleteFileDialog::deleteShpFileOnUsbStick() | index :" << shpIndex
-             << "| isDoseModulation :" << isDoseModulation;
+    qCDebug(lcManager) << " \n deleteFileDialog::deleteShpFileOnUsbStick() | index :" << shpIndex
+                       << "| isDoseModulation :" << isDoseModulation;
     Q_EMIT deleteShpFile(shpIndex, isDoseModulation);
     leave();
 }

@@ -1,10 +1,10 @@
 #include "manager/editConfigurationNameDialog.h"
 
+#include "app/logCategories.h"
 #include "manager/configurationNameRule.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/volumeService.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +26,9 @@ editConfigurationNameDialog::editConfigurationNameDialog(const configurationFile
       // From the mount table, which answers at once: the stick itself is not asked.
       fatNames(configurationNameRule::isFatType(volumes.fileSystemType(originalFilePath)))
 {
-    qDebug() << " \n editConfigurationNameDialog::editConfigurationNameDialog() | CONSTRUCTOR | index :"
-             << configurationIndex << "| path :" << originalFilePath;
+    qCDebug(lcManager)
+        << " \n editConfigurationNameDialog::editConfigurationNameDialog() | CONSTRUCTOR | index :"
+        << configurationIndex << "| path :" << originalFilePath;
 
     renameTitleLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/renameConfiguration")), -65,
                                      overlayFrame::blackText(QStringLiteral("14px")));
@@ -65,7 +66,7 @@ editConfigurationNameDialog::editConfigurationNameDialog(const configurationFile
 
 editConfigurationNameDialog::~editConfigurationNameDialog()
 {
-    qDebug() << " \n editConfigurationNameDialog::~editConfigurationNameDialog() | DESTRUCTOR";
+    qCDebug(lcManager) << " \n editConfigurationNameDialog::~editConfigurationNameDialog() | DESTRUCTOR";
 }
 
 void editConfigurationNameDialog::handleRenameConfiguration()
@@ -75,18 +76,18 @@ void editConfigurationNameDialog::handleRenameConfiguration()
         configurationNameRule::check(originalFilePath, newNameEdit->text(), fatNames);
     switch (checked.outcome) {
     case verdict::NoInput:
-        qDebug() << " No input ...";
+        qCDebug(lcManager) << " No input ...";
         showRefusal(frame.text(QStringLiteral("Dialogs/noConfigurationNameInput")));
         return;
     case verdict::Exists:
-        qDebug() << " this configuration name already exists";
+        qCDebug(lcManager) << " this configuration name already exists";
         showRefusal(frame.text(QStringLiteral("Dialogs/configurationNameExists")));
         return;
     case verdict::Accepted:
         break;
     }
-    qDebug() << " \n editConfigurationNameDialog::handleRenameConfiguration() | new path :"
-             << checked.newPath;
+    qCDebug(lcManager) << " \n editConfigurationNameDialog::handleRenameConfiguration() | new path :"
+                       << checked.newPath;
     configurationInfo.configurationFilePath = checked.newPath;
     Q_EMIT configurationRenamed(configurationIndex, originalFilePath, configurationInfo);
     leave();

@@ -1,12 +1,12 @@
 #include "manager/ejectFlow.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/ejectUsbDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"
 
-#include <QDebug>
 #include <QDir>
 
 #include <utility>
@@ -72,9 +72,9 @@ void ejectFlow::leave()
 
 void ejectFlow::start(bool leaveAfter)
 {
-    qDebug() << " \n usbManagerWidget::prepareEjectAndLeave() | leaveApp :" << leaveAfter;
+    qCDebug(lcManager) << " \n usbManagerWidget::prepareEjectAndLeave() | leaveApp :" << leaveAfter;
     if (ejecting) {
-        qDebug() << " an eject is already under way: request ignored";
+        qCDebug(lcManager) << " an eject is already under way: request ignored";
         return;
     }
     leaveAppAfterEject = leaveAfter;
@@ -97,13 +97,13 @@ void ejectFlow::start(bool leaveAfter)
 
 void ejectFlow::watcherGone()
 {
-    qDebug() << " \n systemWatcher destroyed, will disconnect usb now ...";
+    qCDebug(lcManager) << " \n systemWatcher destroyed, will disconnect usb now ...";
     if (!window.stickBusy()) {
         startEjectTool();
         return;
     }
     // Unmounting now would cut a file half written.
-    qDebug() << " the stick is still being written: the eject waits for the end";
+    qCDebug(lcManager) << " the stick is still being written: the eject waits for the end";
     window.showEjectWait();
     waitingForWrites = true;
 }
@@ -120,7 +120,7 @@ void ejectFlow::startEjectTool()
     const QString program = tillvaneTempPath + tempTools::ejectToolName();
     const QStringList arguments{QStringLiteral("/REMOVELETTER"), ejectDriveLetter()};
     const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    qDebug() << " ejectUsb CMD :" << command;
+    qCDebug(lcManager) << " ejectUsb CMD :" << command;
 
     window.showEjectWait();
     // Owned by the flow: a tool that never starts leaves nothing behind once the window goes.
@@ -131,8 +131,9 @@ void ejectFlow::startEjectTool()
         // No end will be reported: leave as after the tool's end rather than stay without a way out.
         const bool missing =
             nativeFileSystem::fileStatus(program).kind == nativeFileSystem::EntryKind::Missing;
-        qDebug() << " \n usbManagerWidget::startEjectTool() | cannot start the eject tool" << program
-                 << (missing ? "(missing)" : "(not runnable)") << ": the stick is left mounted";
+        qCDebug(lcManager) << " \n usbManagerWidget::startEjectTool() | cannot start the eject tool"
+                           << program << (missing ? "(missing)" : "(not runnable)")
+                           << ": the stick is left mounted";
         process->deleteLater();
         toolEnded(-1);
     });
@@ -140,7 +141,7 @@ void ejectFlow::startEjectTool()
 
 void ejectFlow::toolEnded(int exitCode)
 {
-    qDebug() << " \n usbManagerWidget::ejectProcessExitCode() | exitCode :" << exitCode;
+    qCDebug(lcManager) << " \n usbManagerWidget::ejectProcessExitCode() | exitCode :" << exitCode;
     if (leaveAppAfterEject)
         leave();
     else

@@ -1,6 +1,7 @@
 #include "manager/ejectUsbDialog.h"
 
-#include <QDebug>
+#include "app/logCategories.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -9,7 +10,7 @@ ejectUsbDialog::ejectUsbDialog(const QRect& managerGeometry, QWidget*)
                     Qt::SubWindow),
       messageLabel(nullptr), yesButton(nullptr), noButton(nullptr), cancelButton(nullptr)
 {
-    qDebug() << " \n ejectUsbDialog::ejectUsbDialog() | CONSTRUCTOR";
+    qCDebug(lcManager) << " \n ejectUsbDialog::ejectUsbDialog() | CONSTRUCTOR";
 
     messageLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/ejectUsbMessage")), -30,
                                  overlayFrame::blackText(QStringLiteral("bold 12px")));
@@ -34,7 +35,7 @@ ejectUsbDialog::ejectUsbDialog(const QRect& managerGeometry, QWidget*)
 
 ejectUsbDialog::~ejectUsbDialog()
 {
-    qDebug() << " \n ejectUsbDialog::~ejectUsbDialog() | DESTRUCTOR";
+    qCDebug(lcManager) << " \n ejectUsbDialog::~ejectUsbDialog() | DESTRUCTOR";
 }
 
 void ejectUsbDialog::emitClosingSignal()

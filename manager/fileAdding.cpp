@@ -1,5 +1,6 @@
 #include "manager/fileAdding.h"
 
+#include "app/logCategories.h"
 #include "manager/copyQueue.h"
 #include "manager/fileTabs.h"
 #include "manager/shpOrLocalizedSprayingDialog.h"
@@ -10,7 +11,6 @@
 #include "workers/handleCopyQuf_Thread.h"
 #include "workers/handleVrcFile_Thread.h"
 
-#include <QDebug>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QUrl>
@@ -71,7 +71,7 @@ fileAdding::fileAdding(fileTabs& tabs, const stickLayout& stick, copyQueue& copy
 void fileAdding::handleDropData(const QMimeData* mimeData)
 {
     const QList<QUrl> urls = mimeData ? mimeData->urls() : QList<QUrl>();
-    qDebug() << " \n usbManagerWidget::handleDropData() | urls :" << urls;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleDropData() | urls :" << urls;
     QStringList paths;
     for (const QUrl& url : urls.mid(0, maxDroppedUrls)) {
         const QString path = localPathOf(url);
@@ -79,7 +79,7 @@ void fileAdding::handleDropData(const QMimeData* mimeData)
             continue;
         if (std::any_of(droppedExtensions().cbegin(), droppedExtensions().cend(),
                         [&path](const QString& extension) { return path.contains(extension); })) {
-            qDebug() << " dropped file to add : " << path;
+            qCDebug(lcManager) << " dropped file to add : " << path;
             paths << path;
         }
     }
@@ -101,11 +101,11 @@ void fileAdding::displaySelectFileDialog()
 
 void fileAdding::addSelectedFiles(const QStringList& fileAbsolutePath_List)
 {
-    qDebug() << " \n usbManagerWidget::addSelectedFiles() | files :" << fileAbsolutePath_List;
+    qCDebug(lcManager) << " \n usbManagerWidget::addSelectedFiles() | files :" << fileAbsolutePath_List;
     for (const QString& path : fileAbsolutePath_List) {
         // A folder, a FIFO, a device or a dangling link: nothing to add, and nothing to ask.
         if (!isRegularFile(path)) {
-            qDebug() << " not a file, not added :" << path;
+            qCDebug(lcManager) << " not a file, not added :" << path;
             continue;
         }
         const QFileInfo chosen(path);
@@ -159,7 +159,8 @@ void fileAdding::addNewQmfFile(const QFileInfo& chosenFile)
         info.exportState = xmlData.getUIText(QStringLiteral("Commun/No"));
     }
     if (info.serialNumber == QLatin1String("NULL")) {
-        qDebug() << " usbManagerWidget::addNewQmfFile() | not a job collection :" << chosenFile.filePath();
+        qCDebug(lcManager) << " usbManagerWidget::addNewQmfFile() | not a job collection :"
+                           << chosenFile.filePath();
         return;
     }
     auto* worker = new handleCopyQmf_Thread(info, target);
@@ -180,7 +181,7 @@ void fileAdding::addNewLicFile(const QFileInfo& chosenFile)
         [files = layout.stickFiles, source, target](const std::function<bool()>& stopRequested) {
             if (files.copyAsNew(source, target, stopRequested))
                 return target;
-            qDebug() << " Cannot copy LIC File :" << source << " to " << target;
+            qCDebug(lcManager) << " Cannot copy LIC File :" << source << " to " << target;
             return QString();
         },
         [this](const QString& copied) {
@@ -194,7 +195,8 @@ void fileAdding::addNewLicFile(const QFileInfo& chosenFile)
 
 void fileAdding::shpOrLocalizedSprayingFile(const QFileInfo& currentShpFile)
 {
-    qDebug() << " \n usbManagerWidget::shpOrLocalizedSprayingFile() | file :" << currentShpFile.filePath();
+    qCDebug(lcManager) << " \n usbManagerWidget::shpOrLocalizedSprayingFile() | file :"
+                       << currentShpFile.filePath();
     const QRect managerGeometry = window.dialogParent()->geometry();
     const bool isFirstOverlay = !window.overlayShown();
     auto* dialog = new shpOrLocalizedSprayingDialog(currentShpFile, isFirstOverlay, managerGeometry);
@@ -206,13 +208,13 @@ void fileAdding::shpOrLocalizedSprayingFile(const QFileInfo& currentShpFile)
 
 void fileAdding::addDoseModulationFile(const QFileInfo& shpFile)
 {
-    qDebug() << " \n usbManagerWidget::addDoseModulationFile() | file :" << shpFile.filePath();
+    qCDebug(lcManager) << " \n usbManagerWidget::addDoseModulationFile() | file :" << shpFile.filePath();
     copyShpFiles(shpFile, true);
 }
 
 void fileAdding::addLocalizedSprayingFile(const QFileInfo& shpFile)
 {
-    qDebug() << " \n usbManagerWidget::addLocalizedSprayingFile() | file :" << shpFile.filePath();
+    qCDebug(lcManager) << " \n usbManagerWidget::addLocalizedSprayingFile() | file :" << shpFile.filePath();
     copyShpFiles(shpFile, false);
 }
 
@@ -228,7 +230,7 @@ void fileAdding::copyShpFiles(const QFileInfo& shpFile, bool isDoseModulation)
     const QString dbf = companionOf(shp, QStringLiteral(".dbf"));
     if (nativeFileSystem::fileStatus(shx).kind == nativeFileSystem::EntryKind::Missing ||
         nativeFileSystem::fileStatus(dbf).kind == nativeFileSystem::EntryKind::Missing) {
-        qDebug() << " usbManagerWidget::copyShpFiles() | incomplete shape set :" << shp;
+        qCDebug(lcManager) << " usbManagerWidget::copyShpFiles() | incomplete shape set :" << shp;
         return;
     }
     const QString folder =
@@ -244,7 +246,7 @@ void fileAdding::copyShpFiles(const QFileInfo& shpFile, bool isDoseModulation)
             for (qsizetype i = 0; i < sources.size(); ++i) {
                 if (files.copyAsNew(sources[i], targets[i], stopRequested))
                     continue;
-                qDebug() << failures[i] << sources[i] << " to " << targets[i];
+                qCDebug(lcManager) << failures[i] << sources[i] << " to " << targets[i];
                 for (qsizetype done = 0; done < i; ++done)
                     files.removeFile(targets[done]);
                 return QString();

@@ -1,6 +1,7 @@
 #include "manager/fileConflictDialog.h"
 
-#include <QDebug>
+#include "app/logCategories.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,8 +19,8 @@ fileConflictDialog::fileConflictDialog(const QList<updateFileInfoStruct>& list, 
       titleLabel(nullptr), questionLabel(nullptr), originalFileLabel(nullptr), separatorLabel(nullptr),
       newFileLabel(nullptr), yesButton(nullptr), cancelButton(nullptr), conflictList(list)
 {
-    qDebug() << " \n fileConflictDialog::fileConflictDialog() | CONSTRUCTOR | isFirstOverlay :"
-             << isFirstOverlay;
+    qCDebug(lcManager) << " \n fileConflictDialog::fileConflictDialog() | CONSTRUCTOR | isFirstOverlay :"
+                       << isFirstOverlay;
 
     // The worker always sends two entries; a shorter list shows empty lines rather than crash.
     const updateFileInfoStruct onStick = conflictList.value(0);
@@ -60,7 +61,7 @@ fileConflictDialog::fileConflictDialog(const QList<updateFileInfoStruct>& list, 
 
 fileConflictDialog::~fileConflictDialog()
 {
-    qDebug() << " \n fileConflictDialog::~fileConflictDialog() | DESTRUCTOR";
+    qCDebug(lcManager) << " \n fileConflictDialog::~fileConflictDialog() | DESTRUCTOR";
 }
 
 bool fileConflictDialog::isSameFile(const updateFileInfoStruct& onStick, const updateFileInfoStruct& added)
@@ -71,8 +72,8 @@ bool fileConflictDialog::isSameFile(const updateFileInfoStruct& onStick, const u
 
 void fileConflictDialog::deleteOriginalFileOnUsbStick()
 {
-    qDebug() << " \n fileConflictDialog::deleteOriginalFileOnUsbStick() | replacing :"
-             << conflictList.value(0).filePath;
+    qCDebug(lcManager) << " \n fileConflictDialog::deleteOriginalFileOnUsbStick() | replacing :"
+                       << conflictList.value(0).filePath;
     Q_EMIT deleteOriginalFile(conflictList);
     leave();
 }

@@ -1,19 +1,20 @@
 #include "manager/fileDeletion.h"
 
+#include "app/logCategories.h"
 #include "manager/deleteFileDialog.h"
 #include "manager/fileTabs.h"
 #include "manager/stickLayout.h"
 #include "manager/stickListingRules.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 namespace {
 void removeOrLog(const stickFileSystem& stick, const char* handler, const QString& path)
 {
     if (!stick.removeFile(path))
-        qDebug().nospace() << " \n usbManagerWidget::" << handler << " | could not remove : " << path;
+        qCDebug(lcManager).nospace() << " \n usbManagerWidget::" << handler
+                                     << " | could not remove : " << path;
 }
 } // namespace
 
@@ -24,7 +25,7 @@ fileDeletion::fileDeletion(const fileTabs& tabs, const stickLayout& stick, host&
 
 void fileDeletion::deleteButtonPressed()
 {
-    qDebug() << " \n usbManagerWidget::deleteButtonPressed()";
+    qCDebug(lcManager) << " \n usbManagerWidget::deleteButtonPressed()";
     if (tabModel.configurationTab.selected() != -1)
         deleteConfigurationFile(tabModel.configurationTab.selected());
     if (tabModel.updateTab.selected() != -1)
@@ -52,29 +53,30 @@ void fileDeletion::askToDelete(const QList<Record>& records, int index, Answer a
 
 void fileDeletion::deleteConfigurationFile(int configurationFileIndexToDelete)
 {
-    qDebug() << " \n usbManagerWidget::deleteConfigurationFile() | index :" << configurationFileIndexToDelete;
+    qCDebug(lcManager) << " \n usbManagerWidget::deleteConfigurationFile() | index :"
+                       << configurationFileIndexToDelete;
     askToDelete(tabModel.configurationTab.records(), configurationFileIndexToDelete,
                 &deleteFileDialog::deleteConfigurationFile, &fileDeletion::handleDeleteConfigurationFile);
 }
 
 void fileDeletion::deleteUpdateFile(int updateFileIndexToDelete)
 {
-    qDebug() << " \n usbManagerWidget::deleteUpdateFile() | index :" << updateFileIndexToDelete;
+    qCDebug(lcManager) << " \n usbManagerWidget::deleteUpdateFile() | index :" << updateFileIndexToDelete;
     askToDelete(tabModel.updateTab.records(), updateFileIndexToDelete, &deleteFileDialog::deleteUpdateFile,
                 &fileDeletion::handleDeleteUpdateFile);
 }
 
 void fileDeletion::deleteQmfFile(int qmfFileIndexToDelete)
 {
-    qDebug() << " \n usbManagerWidget::deleteQmfFile() | index :" << qmfFileIndexToDelete;
+    qCDebug(lcManager) << " \n usbManagerWidget::deleteQmfFile() | index :" << qmfFileIndexToDelete;
     askToDelete(tabModel.qmfTab.records(), qmfFileIndexToDelete, &deleteFileDialog::deleteQmfFile,
                 &fileDeletion::handleDeleteQmfFile);
 }
 
 void fileDeletion::deleteShpFile(int shpFileIndexToDelete, bool isModulationFile)
 {
-    qDebug() << " \n usbManagerWidget::deleteShpFile() | index :" << shpFileIndexToDelete
-             << "| isModulationFile :" << isModulationFile;
+    qCDebug(lcManager) << " \n usbManagerWidget::deleteShpFile() | index :" << shpFileIndexToDelete
+                       << "| isModulationFile :" << isModulationFile;
     askToDelete(isModulationFile ? tabModel.shpTab.records() : tabModel.localizedSprayingTab.records(),
                 shpFileIndexToDelete, &deleteFileDialog::deleteShpFile, &fileDeletion::handleDeleteShpFile,
                 isModulationFile);
@@ -88,8 +90,8 @@ QString fileDeletion::deletionTarget(const QList<Record>& records, int index, co
     deletionTargetPath.clear();
     if (index < 0 || index >= records.size() || expected.isEmpty() ||
         !stickListingRules::sameStickPath(recordPath(records.at(index)), expected)) {
-        qDebug().nospace() << " \n usbManagerWidget::" << handler << " | row " << index
-                           << " no longer stands for " << expected << " : nothing removed";
+        qCDebug(lcManager).nospace() << " \n usbManagerWidget::" << handler << " | row " << index
+                                     << " no longer stands for " << expected << " : nothing removed";
         return QString();
     }
     return recordPath(records.at(index));
@@ -97,7 +99,8 @@ QString fileDeletion::deletionTarget(const QList<Record>& records, int index, co
 
 void fileDeletion::handleDeleteUpdateFile(int updateFileIndexToDelete)
 {
-    qDebug() << " \n usbManagerWidget::handleDeleteUpdateFile() | index :" << updateFileIndexToDelete;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleDeleteUpdateFile() | index :"
+                       << updateFileIndexToDelete;
     const QString path =
         deletionTarget(tabModel.updateTab.records(), updateFileIndexToDelete, "handleDeleteUpdateFile()");
     if (!path.isEmpty())
@@ -106,8 +109,8 @@ void fileDeletion::handleDeleteUpdateFile(int updateFileIndexToDelete)
 
 void fileDeletion::handleDeleteConfigurationFile(int configurationFileIndexToDelete)
 {
-    qDebug() << " \n usbManagerWidget::handleDeleteConfigurationFile() | index :"
-             << configurationFileIndexToDelete;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleDeleteConfigurationFile() | index :"
+                       << configurationFileIndexToDelete;
     const QString path = deletionTarget(tabModel.configurationTab.records(), configurationFileIndexToDelete,
                                         "handleDeleteConfigurationFile()");
     if (!path.isEmpty())
@@ -116,7 +119,7 @@ void fileDeletion::handleDeleteConfigurationFile(int configurationFileIndexToDel
 
 void fileDeletion::handleDeleteQmfFile(int qmfFileIndexToDelete)
 {
-    qDebug() << " \n usbManagerWidget::handleDeleteQmfFile() | index :" << qmfFileIndexToDelete;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleDeleteQmfFile() | index :" << qmfFileIndexToDelete;
     const QString path =
         deletionTarget(tabModel.qmfTab.records(), qmfFileIndexToDelete, "handleDeleteQmfFile()");
     if (!path.isEmpty())
@@ -125,8 +128,8 @@ void fileDeletion::handleDeleteQmfFile(int qmfFileIndexToDelete)
 
 void fileDeletion::handleDeleteShpFile(int shpFileIndexToDelete, bool isDoseModulation)
 {
-    qDebug() << " \n usbManagerWidget::handleDeleteShpFile() | index :" << shpFileIndexToDelete
-             << "| isDoseModulation :" << isDoseModulation;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleDeleteShpFile() | index :" << shpFileIndexToDelete
+                       << "| isDoseModulation :" << isDoseModulation;
     const QString shpPath =
         deletionTarget(isDoseModulation ? tabModel.shpTab.records() : tabModel.localizedSprayingTab.records(),
                        shpFileIndexToDelete, "handleDeleteShpFile()");

@@ -1,8 +1,7 @@
 #include "manager/folderCheckWorker.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
-
-#include <QDebug>
 
 folderCheckWorker::folderCheckWorker(int readMode, folderCheck::request request, QObject* parent)
     : handleVrcFile_Thread(readMode, request.folder, parent), check(std::move(request))
@@ -15,7 +14,7 @@ void folderCheckWorker::run()
                                                     folderCheck::listedNames(check.listedPaths));
     if (names.isEmpty())
         return;
-    qDebug() << " \n manualyAddedFile_SetList: " << names;
+    qCDebug(lcManager) << " \n manualyAddedFile_SetList: " << names;
     QStringList solvikFiles;
     QStringList archives;
     for (const QString& name : names) {

@@ -1,12 +1,12 @@
 #include "manager/ftpFileTransfertDialog.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "manager/ftpUploadRules.h"
 #include "manager/handleHashFile_Thread.h"
 #include "platform/ftpClient.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,8 +35,8 @@ ftpFileTransfertDialog::ftpFileTransfertDialog(const qmfFileInfoStruct& info, in
       ftpConnection(nullptr), qmfFile(nullptr), hashFile(nullptr), progressBar(nullptr), hashFileSent(false),
       remainingTimeLabel(nullptr), uploadStarted(false), settings(ftpSettings::fromEnvironment())
 {
-    qDebug() << " \n ftpFileTransfertDialog::ftpFileTransfertDialog() | CONSTRUCTOR | index :" << qmfFileIndex
-             << "| path :" << qmfFilePath;
+    qCDebug(lcManager) << " \n ftpFileTransfertDialog::ftpFileTransfertDialog() | CONSTRUCTOR | index :"
+                       << qmfFileIndex << "| path :" << qmfFilePath;
     secondsRemainingText = frame.text(QStringLiteral("Dialogs/ftpTransferSecRemaining"));
 
     // The connection starts only once the window has faded in.
@@ -61,7 +61,7 @@ ftpFileTransfertDialog::ftpFileTransfertDialog(const qmfFileInfoStruct& info, in
 
 ftpFileTransfertDialog::~ftpFileTransfertDialog()
 {
-    qDebug() << " \n ftpFileTransfertDialog::~ftpFileTransfertDialog() | DESTRUCTOR";
+    qCDebug(lcManager) << " \n ftpFileTransfertDialog::~ftpFileTransfertDialog() | DESTRUCTOR";
     if (digestWorker)
         digestWorker->cancel();
     if (qmfFile) {
@@ -125,8 +125,8 @@ void ftpFileTransfertDialog::ftpCommandFinished(int, bool error)
     if (!ftpConnection)
         return;
     const ftpProtocol::Command current = ftpConnection->currentCommand();
-    qDebug() << " \n ftpFileTransfertDialog::ftpCommandFinished() | currentCommand :"
-             << ftpCommandNames.value(current) << " / error ?" << error;
+    qCDebug(lcManager) << " \n ftpFileTransfertDialog::ftpCommandFinished() | currentCommand :"
+                       << ftpCommandNames.value(current) << " / error ?" << error;
 
     if (current == ftpProtocol::Put || uploadStarted) {
         if (error) {
@@ -165,7 +165,8 @@ void ftpFileTransfertDialog::ftpCommandFinished(int, bool error)
 void ftpFileTransfertDialog::uploadFile()
 {
     if (nativeFileSystem::fileStatus(qmfFilePath).kind == nativeFileSystem::EntryKind::Missing) {
-        qDebug() << " \n ftpFileTransfertDialog::uploadFile() |" << qmfFilePath << " does not exists";
+        qCDebug(lcManager) << " \n ftpFileTransfertDialog::uploadFile() |" << qmfFilePath
+                           << " does not exists";
         return;
     }
     showStatus(QStringLiteral("Dialogs/ftpTransferInProgress"));
@@ -182,8 +183,8 @@ void ftpFileTransfertDialog::uploadFile()
     // By the name's bytes: a name written elsewhere need not be UTF-8.
     qmfFile = new QFile(this);
     if (!nativeFileSystem::openRegularFile(*qmfFile, qmfFilePath)) {
-        qDebug() << " \n ftpFileTransfertDialog::uploadFile() | cannot read" << qmfFilePath << ":"
-                 << qmfFile->errorString();
+        qCDebug(lcManager) << " \n ftpFileTransfertDialog::uploadFile() | cannot read" << qmfFilePath << ":"
+                           << qmfFile->errorString();
         showStatus(QStringLiteral("Dialogs/ftpWhileSendingError"));
         return;
     }
@@ -245,7 +246,7 @@ void ftpFileTransfertDialog::sendHashFile()
     }
     if (!opened) {
         // A job collection without its companion does not count as sent.
-        qDebug() << " \n ftpFileTransfertDialog::sendHashFile() | Failed to create hashFile.";
+        qCDebug(lcManager) << " \n ftpFileTransfertDialog::sendHashFile() | Failed to create hashFile.";
         showStatus(QStringLiteral("Dialogs/ftpWhileSendingError"));
         return;
     }

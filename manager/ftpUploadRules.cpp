@@ -1,10 +1,10 @@
 #include "manager/ftpUploadRules.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/tempFolder.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,8 +76,8 @@ QString writeHashFile(const QString& qmfFilePath, const QString& folder)
 QString writeHashFile(const QString& qmfFilePath, const QString& folder, const QByteArray& content)
 {
     if (content.isEmpty() || !tempFolder::ensure(folder)) {
-        qDebug() << " \n ftpUploadRules::writeHashFile() | Failed to create hashFile. | source :"
-                 << qmfFilePath;
+        qCDebug(lcManager) << " \n ftpUploadRules::writeHashFile() | Failed to create hashFile. | source :"
+                           << qmfFilePath;
         return QString();
     }
     const QString path = nativeFileSystem::joined(folder, hashFileName(qmfFilePath));
@@ -86,7 +86,8 @@ QString writeHashFile(const QString& qmfFilePath, const QString& folder, const Q
                          file.write(content) == content.size() && file.flush();
     file.close();
     if (!written) {
-        qDebug() << " \n ftpUploadRules::writeHashFile() | Failed to create hashFile. | path :" << path;
+        qCDebug(lcManager) << " \n ftpUploadRules::writeHashFile() | Failed to create hashFile. | path :"
+                           << path;
         return QString();
     }
     return path;

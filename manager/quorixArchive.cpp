@@ -1,11 +1,11 @@
 #include "manager/quorixArchive.h"
 
 #include "app/XML_Thread.h"
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
 #include <QCryptographicHash>
 #include <QDate>
-#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
@@ -176,7 +176,7 @@ QDateTime exportDateOf(const qcfInfoText& text)
 
 bool getQuorixConfigurationInfo(configurationFileInfoStruct& info, const QString& currentPath)
 {
-    qDebug() << " \n usbManagerWidget::getQuorixConfigurationInfo() | currentPath :" << currentPath;
+    qCDebug(lcManager) << " \n usbManagerWidget::getQuorixConfigurationInfo() | currentPath :" << currentPath;
     const QString folder = nativeFileSystem::withSlash(currentPath);
 
     QString infoPath;
@@ -189,11 +189,11 @@ bool getQuorixConfigurationInfo(configurationFileInfoStruct& info, const QString
     }
     QFile file;
     if (infoPath.isEmpty() || !nativeFileSystem::openFile(file, infoPath, QIODevice::ReadOnly)) {
-        qDebug() << " No qcfInfo file ....";
+        qCDebug(lcManager) << " No qcfInfo file ....";
         return false;
     }
     if (file.size() > maxQcfInfoBytes) {
-        qDebug() << " qcfInfo file too large :" << infoPath << file.size();
+        qCDebug(lcManager) << " qcfInfo file too large :" << infoPath << file.size();
         return false;
     }
     const qcfInfoText text = parseQcfInfo(file.read(maxQcfInfoBytes));
@@ -222,7 +222,7 @@ QString generateCRC(const QString& filePath)
     // Only a regular file: a FIFO would block the reading, a link lead out of the folder.
     if (nativeFileSystem::fileStatus(filePath).kind != nativeFileSystem::EntryKind::File ||
         !nativeFileSystem::openFile(file, filePath, QIODevice::ReadOnly)) {
-        qDebug() << " usbManagerWidget::generateCRC / CANNOT open : " << filePath;
+        qCDebug(lcManager) << " usbManagerWidget::generateCRC / CANNOT open : " << filePath;
         return QStringLiteral("none");
     }
     QCryptographicHash sha1(QCryptographicHash::Sha1);
@@ -237,7 +237,7 @@ QString generateCRC(const QString& filePath)
         md4.addData(piece);
     }
     if (read < 0) {
-        qDebug() << " usbManagerWidget::generateCRC / CANNOT read : " << filePath;
+        qCDebug(lcManager) << " usbManagerWidget::generateCRC / CANNOT read : " << filePath;
         return QStringLiteral("none");
     }
     return QString::fromLatin1(sha1.result().toHex() + md5.result().toHex() + md4.result().toHex());
@@ -250,7 +250,7 @@ QString fingerprintInFolder(const QString& folder, const QString& name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
         name.split(QLatin1Char('/')).contains(QLatin1String("..")) ||
         !nativeFileSystem::isLinkFreeBelow(base, path)) {
-        qDebug() << " usbManagerWidget::generateCRC / refused outside the folder : " << name;
+        qCDebug(lcManager) << " usbManagerWidget::generateCRC / refused outside the folder : " << name;
         return QStringLiteral("none");
     }
     return generateCRC(path);

@@ -1,6 +1,7 @@
 #include "manager/quorixRows.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/archiveChains.h"
 #include "manager/fileTabs.h"
@@ -9,8 +10,6 @@
 #include "manager/stickListingRules.h"
 #include "platform/tempTools.h"
 #include "workers/fileHelpers.h"
-
-#include <QDebug>
 
 using quorixArchive::ArchiveKind;
 
@@ -51,7 +50,7 @@ QString quorixRows::findSuitableName(const QString& path, const QString& extensi
 
 void quorixRows::listQcfFile()
 {
-    qDebug() << " \n usbManagerWidget::listQcfFile()";
+    qCDebug(lcManager) << " \n usbManagerWidget::listQcfFile()";
     configuration_globalPath = selectedUsbDrivePath + layout.configurationDirName;
     const QStringList exports = stickListingRules::listEntries(
         selectedUsbDrivePath, configuration_globalPath, {QStringLiteral("*.qcf")},
@@ -65,7 +64,7 @@ void quorixRows::listQcfFile()
 
 void quorixRows::listQufFile()
 {
-    qDebug() << " \n usbManagerWidget::listQufFile()";
+    qCDebug(lcManager) << " \n usbManagerWidget::listQufFile()";
     rootDirectory_globalPath = selectedUsbDrivePath;
     const QStringList packages = stickListingRules::listEntries(
         selectedUsbDrivePath, rootDirectory_globalPath, {QStringLiteral("*.quf")},
@@ -89,8 +88,8 @@ void quorixRows::addNewQcfFile(const QFileInfo& chosenFile)
             const QString target = findSuitableFileName(wanted, {QStringLiteral(".qcf")});
             if (files.copyAsNew(source, target, stopRequested))
                 return target;
-            qDebug() << " usbManagerWidget::addNewQcfFile() ERROR >> Cannot copy : " << source << "to"
-                     << target;
+            qCDebug(lcManager) << " usbManagerWidget::addNewQcfFile() ERROR >> Cannot copy : " << source
+                               << "to" << target;
             return QString();
         },
         [this](const QString& copied) {
@@ -131,18 +130,18 @@ void quorixRows::readExport(int exitCode, const QString& command, bool isNew)
 {
     if (exitCode != 0)
         return;
-    qDebug() << " \n usbManagerWidget::getDataFromExtractedQcf() | CMD :" << command;
+    qCDebug(lcManager) << " \n usbManagerWidget::getDataFromExtractedQcf() | CMD :" << command;
     QString archivePath, folder;
     if (command.contains(QLatin1String(".qcf"), Qt::CaseSensitive) &&
         extractedArchive(command, &archivePath, &folder)) {
         configurationFileInfoStruct info = quorixArchive::exportRecord(archivePath);
         if (!getQuorixConfigurationInfo(info, folder)) {
-            qDebug() << " \n QUORIX Import File CORRUPTED ...";
+            qCDebug(lcManager) << " \n QUORIX Import File CORRUPTED ...";
         } else if (tabModel.configurationTab.indexOfPath(archivePath) >= 0) {
             // Two chains of one archive (a check and an add that met): one row.
-            qDebug() << " already listed :" << archivePath;
+            qCDebug(lcManager) << " already listed :" << archivePath;
         } else if (!window.watchWhileOnStick(archivePath)) {
-            qDebug() << " gone from the stick :" << archivePath;
+            qCDebug(lcManager) << " gone from the stick :" << archivePath;
         } else {
             window.addConfigurationRow(info, isNew);
             window.watchStickFile(archivePath);
@@ -160,7 +159,7 @@ void quorixRows::unpackInnerLayer(int exitCode, const QString& command, bool isN
 {
     if (exitCode != 0)
         return;
-    qDebug() << " \n usbManagerWidget::extractQufStep2() | CMD :" << command;
+    qCDebug(lcManager) << " \n usbManagerWidget::extractQufStep2() | CMD :" << command;
     if (!command.contains(QLatin1String(".quf"), Qt::CaseSensitive))
         return;
     if (isNew)
@@ -173,7 +172,7 @@ void quorixRows::readPackage(int exitCode, const QString& command, bool isNew)
 {
     if (exitCode != 0)
         return;
-    qDebug() << " \n usbManagerWidget::getDataFromExtractedQuf() | CMD :" << command;
+    qCDebug(lcManager) << " \n usbManagerWidget::getDataFromExtractedQuf() | CMD :" << command;
     QString archivePath, folder;
     if (!extractedArchive(command, &archivePath, &folder))
         return;
@@ -186,9 +185,9 @@ void quorixRows::readPackage(int exitCode, const QString& command, bool isNew)
     const updateFileInfoStruct info =
         quorixArchive::packageRecord(archivePath, quorixArchive::packageVersionText(folder));
     if (tabModel.updateTab.indexOfPath(info.filePath) >= 0) {
-        qDebug() << " already listed :" << info.filePath;
+        qCDebug(lcManager) << " already listed :" << info.filePath;
     } else if (!window.watchWhileOnStick(info.filePath)) {
-        qDebug() << " gone from the stick :" << info.filePath;
+        qCDebug(lcManager) << " gone from the stick :" << info.filePath;
     } else {
         window.addUpdateRow(info, isNew);
         window.watchStickFile(info.filePath);

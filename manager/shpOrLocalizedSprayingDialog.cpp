@@ -1,8 +1,8 @@
 #include "manager/shpOrLocalizedSprayingDialog.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,8 +13,9 @@ shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog(const QFileInfo& file
       shpFile(file), titleLabel(nullptr), fileNameLabel(nullptr), shpButton(nullptr),
       localizedSprayingButton(nullptr)
 {
-    qDebug() << " \n shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog() | CONSTRUCTOR | file :"
-             << shpFile.filePath() << "| isFirstOverlay :" << isFirstOverlay;
+    qCDebug(lcManager)
+        << " \n shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog() | CONSTRUCTOR | file :"
+        << shpFile.filePath() << "| isFirstOverlay :" << isFirstOverlay;
 
     titleLabel = frame.addLine(frame.text(QStringLiteral("Dialogs/shpOrLocalizedSpraying")), -60,
                                overlayFrame::blackText(QStringLiteral("14px")));
@@ -40,7 +41,7 @@ shpOrLocalizedSprayingDialog::shpOrLocalizedSprayingDialog(const QFileInfo& file
 
 shpOrLocalizedSprayingDialog::~shpOrLocalizedSprayingDialog()
 {
-    qDebug() << " \n shpOrLocalizedSprayingDialog::~shpOrLocalizedSprayingDialog() | DESTRUCTOR";
+    qCDebug(lcManager) << " \n shpOrLocalizedSprayingDialog::~shpOrLocalizedSprayingDialog() | DESTRUCTOR";
 }
 
 void shpOrLocalizedSprayingDialog::handleIsShp()

@@ -1,8 +1,7 @@
 #include "manager/stickLayout.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
-
-#include <QDebug>
 
 stickLayout::stickLayout(const QString& stickRoot)
     : root(stickRoot), vrcUpdateDir(stickRoot + vrcUpdateDirName), gpsOutDir(stickRoot + gpsOutDirName),
@@ -18,9 +17,9 @@ void stickLayout::makeFolders() const
          {vrcUpdateDirName, gpsOutDirName, restoreDirName, doseModulationDirName, localizedSprayingDirName}) {
         const QString folder = root + name;
         if (!nativeFileSystem::isLinkFreeBelow(root, folder))
-            qDebug() << folder << "lies behind a link: not made";
+            qCDebug(lcManager) << folder << "lies behind a link: not made";
         else if (nativeFileSystem::fileStatus(folder).kind == nativeFileSystem::EntryKind::Folder)
-            qDebug() << folder << "exists !!";
+            qCDebug(lcManager) << folder << "exists !!";
         else
             stickFiles.makeFolders(folder);
     }

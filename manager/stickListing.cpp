@@ -1,6 +1,7 @@
 #include "manager/stickListing.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/fileTabs.h"
 #include "manager/stickLayout.h"
@@ -8,8 +9,6 @@
 #include "manager/timeSlicedQueue.h"
 #include "platform/nativeFileSystem.h"
 #include "workers/handleVrcFile_Thread.h"
-
-#include <QDebug>
 
 using namespace stickListingRules;
 using nativeFileSystem::displayName;
@@ -110,8 +109,9 @@ void stickListing::listQmfFiles()
 
 void stickListing::listDoseModulationFiles()
 {
-    qDebug() << " \n usbManagerWidget::listDoseModulationFiles() | doseModulationDirectory_globalPath :"
-             << doseModulationDirectory_globalPath;
+    qCDebug(lcManager)
+        << " \n usbManagerWidget::listDoseModulationFiles() | doseModulationDirectory_globalPath :"
+        << doseModulationDirectory_globalPath;
     const QStringList sets =
         completeShapeSets(selectedUsbDrivePath, doseModulationDirectory_globalPath, entryKinds::Files);
     for (const QString& shp : sets) {

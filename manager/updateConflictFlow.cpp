@@ -1,12 +1,11 @@
 #include "manager/updateConflictFlow.h"
 
+#include "app/logCategories.h"
 #include "manager/fileConflictDialog.h"
 #include "manager/fileTabs.h"
 #include "manager/stickLayout.h"
 #include "workers/fileHelpers.h"
 #include "workers/handleVrcFile_Thread.h"
-
-#include <QDebug>
 
 updateConflictFlow::updateConflictFlow(fileTabs& tabs, const stickLayout& stick, host& owner, QObject* parent)
     : QObject(parent), tabModel(tabs), layout(stick), window(owner)
@@ -30,19 +29,20 @@ void updateConflictFlow::handleFileConflict(const QList<updateFileInfoStruct>& m
         return;
     const updateFileInfoStruct& onStick = myUpdateFileInfoList.at(0);
     const updateFileInfoStruct& added = myUpdateFileInfoList.at(1);
-    qDebug() << " \n usbManagerWidget::handleFileConflict() | file on the stick :" << onStick.fullVersionName;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleFileConflict() | file on the stick :"
+                       << onStick.fullVersionName;
     // The answer was given on what the dialog showed; while it was open either file may have
     // changed or gone, and replacing then could lose the one that stays.
     if (getFileHash(onStick.filePath, false) != onStick.fileHash ||
         getFileHash(added.filePath) != added.fileHash || added.fileHash == QLatin1String("none")) {
-        qDebug() << " The files changed while the question was open : nothing replaced";
+        qCDebug(lcManager) << " The files changed while the question was open : nothing replaced";
         return;
     }
     if (!findAndRemovedUpdateFile(onStick)) {
-        qDebug() << " The file on the USB stick cannot be removed :" << onStick.filePath;
+        qCDebug(lcManager) << " The file on the USB stick cannot be removed :" << onStick.filePath;
         return;
     }
-    qDebug() << " Copy of the new file :" << added.filePath;
+    qCDebug(lcManager) << " Copy of the new file :" << added.filePath;
     auto* worker = new handleVrcFile_Thread(handleVrcFile_Thread::Mode_Add, added.filePath);
     connect(worker, &handleVrcFile_Thread::vrcUpdateInfo, this,
             [this](const updateFileInfoStruct& info, bool isNew) { window.updateAdded(info, isNew); });
@@ -53,11 +53,11 @@ void updateConflictFlow::handleFileConflict(const QList<updateFileInfoStruct>& m
 // The row is the one of the file's path: two updates for one device may both be listed.
 bool updateConflictFlow::findAndRemovedUpdateFile(const updateFileInfoStruct& myUpdateFileInfo)
 {
-    qDebug() << " \n usbManagerWidget::findAndRemovedUpdateFile() | file :"
-             << myUpdateFileInfo.fullVersionName;
+    qCDebug(lcManager) << " \n usbManagerWidget::findAndRemovedUpdateFile() | file :"
+                       << myUpdateFileInfo.fullVersionName;
     const int index = tabModel.updateTab.indexOfPath(myUpdateFileInfo.filePath);
     if (index < 0) {
-        qDebug() << " Error : file not found in listView(UpdateTab)";
+        qCDebug(lcManager) << " Error : file not found in listView(UpdateTab)";
         return false;
     }
     window.unwatchStickFile(myUpdateFileInfo.filePath);
@@ -66,6 +66,6 @@ bool updateConflictFlow::findAndRemovedUpdateFile(const updateFileInfoStruct& my
     tabModel.updateTab.clearSelection();
     window.refreshActionButtons();
     const bool removed = layout.stickFiles.removeFile(myUpdateFileInfo.filePath);
-    qDebug() << " Update file removed :" << removed;
+    qCDebug(lcManager) << " Update file removed :" << removed;
     return removed;
 }

@@ -1,12 +1,11 @@
 #include "manager/uploadFlow.h"
 
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/ftpFileTransfertDialog.h"
 #include "manager/ftpUploadRules.h"
 #include "manager/stickListingRules.h"
 #include "platform/stickFileSystem.h"
-
-#include <QDebug>
 
 uploadFlow::uploadFlow(fileTab<qmfFileInfoStruct>& tab, const stickFileSystem& stick, host& owner,
                        QObject* parent)
@@ -16,7 +15,7 @@ uploadFlow::uploadFlow(fileTab<qmfFileInfoStruct>& tab, const stickFileSystem& s
 
 void uploadFlow::openTransfertWindow()
 {
-    qDebug() << " \n usbManagerWidget::openTransfertQmfFileWindow()";
+    qCDebug(lcManager) << " \n usbManagerWidget::openTransfertQmfFileWindow()";
     const int selected = qmfTab.selected();
     if (selected < 0 || selected >= qmfTab.count())
         return;
@@ -28,8 +27,8 @@ void uploadFlow::openTransfertWindow()
 
 void uploadFlow::transfertSucceeded(int successfullyTransferredQmfIndex)
 {
-    qDebug() << " \n usbManagerWidget::handleQmfTransfertSucces() | index :"
-             << successfullyTransferredQmfIndex;
+    qCDebug(lcManager) << " \n usbManagerWidget::handleQmfTransfertSucces() | index :"
+                       << successfullyTransferredQmfIndex;
     const QList<qmfFileInfoStruct>& records = qmfTab.records();
     // The watcher may have taken rows away while the dialog was open: the row is found again by
     // the path that was sent, and no other row is touched.
@@ -38,7 +37,7 @@ void uploadFlow::transfertSucceeded(int successfullyTransferredQmfIndex)
         !stickListingRules::sameStickPath(records.at(index).filePath, qmfPathBeingSent))
         index = qmfTab.indexOfPath(qmfPathBeingSent);
     if (index < 0) {
-        qDebug() << " " << qmfPathBeingSent << "is no longer listed: nothing renamed";
+        qCDebug(lcManager) << " " << qmfPathBeingSent << "is no longer listed: nothing renamed";
         return;
     }
 
@@ -50,8 +49,8 @@ void uploadFlow::transfertSucceeded(int successfullyTransferredQmfIndex)
     window.unwatchStickFile(oldPath);
     const QString newPath = ftpUploadRules::transferedPath(oldPath, selectedUsbDrivePath);
     if (newPath.isEmpty() || !stickFiles.rename(oldPath, newPath)) {
-        qDebug() << " usbManagerWidget::handleQmfTransfertSucces() | Cannot rename " << oldPath
-                 << " ... WTF !";
+        qCDebug(lcManager) << " usbManagerWidget::handleQmfTransfertSucces() | Cannot rename " << oldPath
+                           << " ... WTF !";
         window.watchStickFile(oldPath);
         return;
     }

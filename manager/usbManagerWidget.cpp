@@ -1,6 +1,7 @@
 #include "manager/usbManagerWidget.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "app/styleSheetFile.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
@@ -20,7 +21,6 @@
 #include "widgets/multiButtonContainer.h"
 #include "workers/fileInfoMetaTypes.h"
 
-#include <QDebug>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
@@ -42,8 +42,8 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
       quorix(nullptr), platform(services)
 {
     const QString root = selectedUsbDrivePath;
-    qDebug() << " \n usbManagerWidget CONSTRUCTOR";
-    qDebug() << " selected USB drive Path :" << root;
+    qCDebug(lcManager) << " \n usbManagerWidget CONSTRUCTOR";
+    qCDebug(lcManager) << " selected USB drive Path :" << root;
 
     setWindowTitle(QStringLiteral("Tillvane USB Manager"));
 
@@ -136,7 +136,7 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
 
 usbManagerWidget::~usbManagerWidget()
 {
-    qDebug() << " \n usbManagerWidget DESTRUCTOR";
+    qCDebug(lcManager) << " \n usbManagerWidget DESTRUCTOR";
     // Open overlays are children: they go while the manager is still whole, since their ends
     // reach its slots.
     qDeleteAll(findChildren<overlayDialog*>(Qt::FindDirectChildrenOnly));
@@ -166,7 +166,7 @@ void usbManagerWidget::applyDropShadow(QWidget* widget)
 
 void usbManagerWidget::createUsbFileView()
 {
-    qDebug() << " \n usbManagerWidget::createUsbFileView()";
+    qCDebug(lcManager) << " \n usbManagerWidget::createUsbFileView()";
     const QString tabStyle = readStyleSheet(QStringLiteral(":/css/TabStyle.css"));
 
     tabWidget = new customTabWidget(this);
@@ -330,14 +330,14 @@ void usbManagerWidget::handleTabChanged(int index)
 
 void usbManagerWidget::highlightTab(int tabIndex)
 {
-    qDebug() << " \n usbManagerWidget::highlightTab() | tabIndex :" << tabIndex;
+    qCDebug(lcManager) << " \n usbManagerWidget::highlightTab() | tabIndex :" << tabIndex;
     if (tabIndex < 0 || tabIndex >= fileAddedIndicatorList.size())
         return;
     if (fileAddedIndicatorList.at(tabIndex) || tabWidget->currentIndex() == tabIndex)
         return;
     auto* dot = new fileAddedIndicator(tabWidget);
     dot->setGeometry(160 * tabIndex + 147, 2, 10, 10);
-    qDebug() << " fileAddedIndicator CONSTRUCTOR | geometry :" << dot->geometry();
+    qCDebug(lcManager) << " fileAddedIndicator CONSTRUCTOR | geometry :" << dot->geometry();
     dot->show();
     fileAddedIndicatorList[tabIndex] = dot;
 }

@@ -2,6 +2,7 @@
 #include "manager/watcherReactions.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/folderCheckWorker.h"
 #include "manager/quorixArchive.h"
@@ -12,7 +13,6 @@
 #include "platform/stickWatcher.h"
 #include "workers/handleVrcFile_Thread.h"
 
-#include <QDebug>
 #include <QThread>
 #include <QTimer>
 
@@ -71,13 +71,13 @@ void watcherReactions::stopChecks()
 
 void watcherReactions::addFileToSystemWatcher(const QString& path)
 {
-    qDebug() << " \n usbManagerWidget::addFileToSystemWatcher() | path :" << path;
+    qCDebug(lcManager) << " \n usbManagerWidget::addFileToSystemWatcher() | path :" << path;
     // Gone once an eject has begun: what still ends on the stick is no longer watched.
     if (!systemWatcher)
         return;
     systemWatcher->addPath(path);
     // The count only: the whole list on every call grows with the square of the files.
-    qDebug() << " Files watched : " << systemWatcher->fileCount();
+    qCDebug(lcManager) << " Files watched : " << systemWatcher->fileCount();
     window.watchedFilesChanged();
 }
 
@@ -90,19 +90,19 @@ bool watcherReactions::watchedWhileOnStick(const QString& archivePath)
 
 void watcherReactions::removeFileFromSystemWatcher(const QString& path)
 {
-    qDebug() << " \n usbManagerWidget::removeFileFromSystemWatcher() | path :" << path;
+    qCDebug(lcManager) << " \n usbManagerWidget::removeFileFromSystemWatcher() | path :" << path;
     if (!systemWatcher)
         return;
     systemWatcher->removePath(path);
-    qDebug() << " Files watched : " << systemWatcher->fileCount();
+    qCDebug(lcManager) << " Files watched : " << systemWatcher->fileCount();
     window.watchedFilesChanged();
 }
 
 void watcherReactions::displayDirectoryChange(const QString& path)
 {
-    qDebug() << " \n\n usbManagerWidget::displayDirectoryChange() | directoryChange :" << path;
+    qCDebug(lcManager) << " \n\n usbManagerWidget::displayDirectoryChange() | directoryChange :" << path;
     if (justRenamed)
-        qDebug() << " Do not do anything ... file just renamed !";
+        qCDebug(lcManager) << " Do not do anything ... file just renamed !";
     else
         folderNeedsCheck(path);
     justRenamed = false;
@@ -121,8 +121,8 @@ void watcherReactions::folderNeedsCheck(const QString& folder)
 
 void watcherReactions::processDirectoryChanged()
 {
-    qDebug() << " \n usbManagerWidget::processDirectoryChanged() | lastDirectoryChanged :"
-             << lastChangedDirectory;
+    qCDebug(lcManager) << " \n usbManagerWidget::processDirectoryChanged() | lastDirectoryChanged :"
+                       << lastChangedDirectory;
     directoryChangeTimer->stop();
     const QStringList folders = changedDirectories;
     changedDirectories.clear();
@@ -150,7 +150,7 @@ template <typename Record> QStringList pathsOf(const QList<Record>& records)
 
 void watcherReactions::checkConfigurationFolder()
 {
-    qDebug() << " \n usbManagerWidget::checkConfigurationFolder()";
+    qCDebug(lcManager) << " \n usbManagerWidget::checkConfigurationFolder()";
     if (listingReports(configuration_globalPath))
         return;
     startFolderCheck(configuration_globalPath, handleVrcFile_Thread::Mode_configurationFileManuallyAdded,
@@ -162,7 +162,7 @@ void watcherReactions::checkConfigurationFolder()
 
 void watcherReactions::checkQuorixUpdateFolder()
 {
-    qDebug() << " \n usbManagerWidget::checkQuorixUpdateFolder()";
+    qCDebug(lcManager) << " \n usbManagerWidget::checkQuorixUpdateFolder()";
     startFolderCheck(rootDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
                      {layout.rootDir.path(),
                       {QStringLiteral("*.quf")},
@@ -172,7 +172,7 @@ void watcherReactions::checkQuorixUpdateFolder()
 
 void watcherReactions::checkVrcUpdateFolder()
 {
-    qDebug() << " \n usbManagerWidget::checkVrcUpdateFolder()";
+    qCDebug(lcManager) << " \n usbManagerWidget::checkVrcUpdateFolder()";
     if (listingReports(vrcUpdateDirectory_globalPath))
         return;
     startFolderCheck(vrcUpdateDirectory_globalPath, handleVrcFile_Thread::Mode_updateFileManuallyAdded,
@@ -187,7 +187,7 @@ void watcherReactions::checkVrcUpdateFolder()
 void watcherReactions::startFolderCheck(const QString& folder, int mode, const folderCheck::request& check)
 {
     if (newFileWorkers->contains(folder)) {
-        qDebug() << " the check of" << folder << "still runs: checked again after it";
+        qCDebug(lcManager) << " the check of" << folder << "still runs: checked again after it";
         recheckAfterTaker.insert(folder, folder);
         return;
     }
@@ -221,11 +221,11 @@ void watcherReactions::startFolderCheck(const QString& folder, int mode, const f
 bool watcherReactions::rowStillWanted(bool listed, const QString& path)
 {
     if (listed) {
-        qDebug() << " already listed :" << path;
+        qCDebug(lcManager) << " already listed :" << path;
         return false;
     }
     if (!watchedWhileOnStick(path)) {
-        qDebug() << " gone from the stick :" << path;
+        qCDebug(lcManager) << " gone from the stick :" << path;
         return false;
     }
     return true;
@@ -249,7 +249,7 @@ bool watcherReactions::listingReports(const QString& folder)
 {
     if (!window.listingUnderWay(folder))
         return false;
-    qDebug() << " the listing still reports" << folder << ": checked later";
+    qCDebug(lcManager) << " the listing still reports" << folder << ": checked later";
     folderNeedsCheck(folder);
     return true;
 }
@@ -284,7 +284,7 @@ void watcherReactions::displayFileChanges(const QStringList& paths)
     std::array<QStringList, fileTabs::TabCount> byTab;
     QStringList licences;
     for (const QString& path : paths) {
-        qDebug() << " \n\n usbManagerWidget::displayFileChange() | fileChangedPath :" << path;
+        qCDebug(lcManager) << " \n\n usbManagerWidget::displayFileChange() | fileChangedPath :" << path;
         const QString onStick = path.startsWith(root) ? path.mid(root.size()) : path;
         for (const noticeKind kind : folderCheck::kindsOfNotice(onStick)) {
             switch (kind) {
@@ -318,7 +318,7 @@ void watcherReactions::displayFileChanges(const QStringList& paths)
         const auto gone = tab.removePaths(notified);
         if (tabIndex == fileTabs::UpdateTab || tabIndex == fileTabs::ShpTab) {
             for (qsizetype i = gone.size(); i < notified.size(); ++i)
-                qDebug() << " Index to delete NOT FOUND";
+                qCDebug(lcManager) << " Index to delete NOT FOUND";
         }
         if (gone.isEmpty())
             return;

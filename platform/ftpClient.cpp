@@ -1,8 +1,8 @@
 #include "platform/ftpClient.h"
 
+#include "app/logCategories.h"
 #include "platform/ftpWorker.h"
 
-#include <QDebug>
 #include <QFileDevice>
 
 #include <fcntl.h>
@@ -24,19 +24,19 @@ constexpr qint64 uploadChunkSize = 1 << 20;
 
 ftpClient::ftpClient(QObject* parent) : ftpChannel(parent)
 {
-    qDebug() << " \n ftpClient::ftpClient() | CONSTRUCTOR";
+    qCDebug(lcPlatform) << " \n ftpClient::ftpClient() | CONSTRUCTOR";
 }
 
 ftpClient::~ftpClient()
 {
-    qDebug() << " \n ftpClient::~ftpClient() | DESTRUCTOR";
+    qCDebug(lcPlatform) << " \n ftpClient::~ftpClient() | DESTRUCTOR";
     pending.clear();
     endSession();
 }
 
 int ftpClient::connectToHost(const QString& host, quint16 port)
 {
-    qDebug() << " \n ftpClient::connectToHost() | host :" << host << "port :" << port;
+    qCDebug(lcPlatform) << " \n ftpClient::connectToHost() | host :" << host << "port :" << port;
     command next;
     next.type = ConnectToHost;
     next.host = host;
@@ -46,7 +46,7 @@ int ftpClient::connectToHost(const QString& host, quint16 port)
 
 int ftpClient::login(const QString& user, const QString& password)
 {
-    qDebug() << " \n ftpClient::login() | user :" << user;
+    qCDebug(lcPlatform) << " \n ftpClient::login() | user :" << user;
     command next;
     next.type = Login;
     next.user = user;
@@ -56,7 +56,7 @@ int ftpClient::login(const QString& user, const QString& password)
 
 int ftpClient::put(QIODevice* device, const QString& remoteName, TransferType type)
 {
-    qDebug() << " \n ftpClient::put() | remote name :" << remoteName;
+    qCDebug(lcPlatform) << " \n ftpClient::put() | remote name :" << remoteName;
     command next;
     next.type = Put;
     next.device = device;
@@ -67,7 +67,7 @@ int ftpClient::put(QIODevice* device, const QString& remoteName, TransferType ty
 
 int ftpClient::close()
 {
-    qDebug() << " \n ftpClient::close()";
+    qCDebug(lcPlatform) << " \n ftpClient::close()";
     command next;
     next.type = Close;
     return enqueue(next);
@@ -75,7 +75,7 @@ int ftpClient::close()
 
 void ftpClient::abort()
 {
-    qDebug() << " \n ftpClient::abort() | pending commands :" << pending.size();
+    qCDebug(lcPlatform) << " \n ftpClient::abort() | pending commands :" << pending.size();
     ++generation;
     pending.clear();
     endSession();
@@ -222,7 +222,8 @@ void ftpClient::startPut(const command& current)
         work.sourceFd = ::fcntl(file->handle(), F_DUPFD_CLOEXEC, 0);
         work.sourceOffset = file->pos();
     }
-    qDebug() << " \n ftpClient::startPut() | remote name :" << current.remoteName << "bytes :" << work.size;
+    qCDebug(lcPlatform) << " \n ftpClient::startPut() | remote name :" << current.remoteName
+                        << "bytes :" << work.size;
     uploadDevice = device;
     uploadStart = device->pos();
     uploadSent = 0;
@@ -304,8 +305,8 @@ void ftpClient::finishCurrent(Error error, const QString& message)
     }
     if (failed) // as Qt's FTP client did: what was queued behind a failure is dropped
         pending.erase(pending.begin() + 1, pending.end());
-    qDebug() << " \n ftpClient::finishCurrent() | command :" << ftpCommandNames.value(type)
-             << "error :" << failed << message;
+    qCDebug(lcPlatform) << " \n ftpClient::finishCurrent() | command :" << ftpCommandNames.value(type)
+                        << "error :" << failed << message;
 
     const quint64 finishedIn = generation;
     QPointer<ftpClient> self(this);

@@ -1,6 +1,6 @@
 #include "platform/ftpSettings.h"
 
-#include <QDebug>
+#include "app/logCategories.h"
 
 ftpSettings ftpSettings::fromEnvironment()
 {
@@ -15,10 +15,10 @@ ftpSettings ftpSettings::fromEnvironment()
         if (ok && value > 0 && value <= 65535)
             settings.port = quint16(value);
         else
-            qDebug() << " \n ftpSettings::fromEnvironment() | TILLVANE_FTP_PORT is not a port :" << port
-                     << "| using" << settings.port;
+            qCDebug(lcPlatform) << " \n ftpSettings::fromEnvironment() | TILLVANE_FTP_PORT is not a port :"
+                                << port << "| using" << settings.port;
     }
-    qDebug() << " \n ftpSettings::fromEnvironment() | host :" << settings.host << "port :" << settings.port
-             << "user :" << settings.user;
+    qCDebug(lcPlatform) << " \n ftpSettings::fromEnvironment() | host :" << settings.host
+                        << "port :" << settings.port << "user :" << settings.user;
     return settings;
 }

@@ -1,12 +1,12 @@
 #include "platform/linuxLabelChange.h"
 
+#include "app/logCategories.h"
 #include "platform/volumeLane.h"
 #include "platform/volumeService.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDebug>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,7 +79,7 @@ bool linuxLabelChange::isFat() const
 void linuxLabelChange::begin()
 {
     if (isFat() && !isStorableFatLabel(wanted)) {
-        qDebug() << " \n linuxLabelChange::begin() | not a FAT label :" << wanted;
+        qCDebug(lcPlatform) << " \n linuxLabelChange::begin() | not a FAT label :" << wanted;
         finish(false);
         return;
     }
@@ -112,8 +112,8 @@ void linuxLabelChange::setThroughUDisks()
             readBack();
             return;
         }
-        qDebug() << " \n linuxLabelChange::setThroughUDisks() | error :" << reply.errorName()
-                 << reply.errorMessage();
+        qCDebug(lcPlatform) << " \n linuxLabelChange::setThroughUDisks() | error :" << reply.errorName()
+                            << reply.errorMessage();
         static const QStringList notManaged = {
             "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.UnknownObject",
             "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownMethod"};
@@ -155,18 +155,18 @@ void linuxLabelChange::setWithTool()
         args = QStringList{source, wanted};
         environment.insert(QStringLiteral("POSIXLY_CORRECT"), QStringLiteral("1"));
     } else {
-        qDebug() << " \n linuxLabelChange::setWithTool() | no label tool for :" << volume.fsType;
+        qCDebug(lcPlatform) << " \n linuxLabelChange::setWithTool() | no label tool for :" << volume.fsType;
         finish(false);
         return;
     }
     if (!source.startsWith(QLatin1Char('/')) || volume.readOnly || !QFileInfo(source).isWritable()) {
-        qDebug() << " \n linuxLabelChange::setWithTool() | source not writable :" << source;
+        qCDebug(lcPlatform) << " \n linuxLabelChange::setWithTool() | source not writable :" << source;
         finish(false);
         return;
     }
     const QString program = findProgram(tool);
     if (program.isEmpty()) {
-        qDebug() << " \n linuxLabelChange::setWithTool() | missing tool :" << tool;
+        qCDebug(lcPlatform) << " \n linuxLabelChange::setWithTool() | missing tool :" << tool;
         finish(false);
         return;
     }
@@ -184,21 +184,21 @@ void linuxLabelChange::setWithTool()
     connect(process, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        qDebug() << " \n linuxLabelChange::setWithTool() | cannot start :" << program;
+        qCDebug(lcPlatform) << " \n linuxLabelChange::setWithTool() | cannot start :" << program;
         finish(false);
     });
     auto* limit = new QTimer(process);
     limit->setSingleShot(true);
     connect(limit, &QTimer::timeout, process, [process, program] {
-        qDebug() << " \n linuxLabelChange::setWithTool() | no answer from :" << program;
+        qCDebug(lcPlatform) << " \n linuxLabelChange::setWithTool() | no answer from :" << program;
         process->kill();
     });
     connect(process, &QProcess::finished, this,
             [this, process, program, args, limit](int exitCode, QProcess::ExitStatus status) {
                 limit->stop();
                 if (status != QProcess::NormalExit || exitCode != 0) {
-                    qDebug() << " \n linuxLabelChange::setWithTool() | failed :" << program << args
-                             << process->readAllStandardError();
+                    qCDebug(lcPlatform) << " \n linuxLabelChange::setWithTool() | failed :" << program << args
+                                        << process->readAllStandardError();
                     finish(false);
                     return;
                 }
@@ -222,8 +222,9 @@ void linuxLabelChange::readBack()
             const bool same =
                 label && label->compare(expected, isFat() ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
             if (!same)
-                qDebug() << " \n linuxLabelChange::readBack() | set :" << wanted
-                         << "| reads back as :" << (label ? *label : QStringLiteral("(unreadable)"));
+                qCDebug(lcPlatform) << " \n linuxLabelChange::readBack() | set :" << wanted
+                                    << "| reads back as :"
+                                    << (label ? *label : QStringLiteral("(unreadable)"));
             finish(same);
         });
 }

@@ -1,10 +1,10 @@
 #include "platform/linuxVolumeService.h"
 
+#include "app/logCategories.h"
 #include "platform/linuxLabelChange.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/volumeLabelReader.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,7 +127,8 @@ bool linuxVolumeService::volumeLabel(const QString& root, QString& label) const
             // The FUSE view has no label of its own: read the image it serves.
             const QString image = fuseImages.imageOf(*mount);
             if (image.isEmpty()) {
-                qDebug() << " \n linuxVolumeService::volumeLabel() | no image behind :" << mount->mountPoint;
+                qCDebug(lcPlatform) << " \n linuxVolumeService::volumeLabel() | no image behind :"
+                                    << mount->mountPoint;
                 return false;
             }
             return volumeLabelReader::readFile(image, label);
@@ -166,7 +167,7 @@ void linuxVolumeService::setVolumeLabel(const QString& root, const QString& labe
 {
     const std::optional<mountTable::entry> mount = findMount(root);
     if (!mount) {
-        qDebug() << " \n linuxVolumeService::setVolumeLabel() | not a mounted volume :" << root;
+        qCDebug(lcPlatform) << " \n linuxVolumeService::setVolumeLabel() | not a mounted volume :" << root;
         QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
         return;
     }

@@ -1,7 +1,8 @@
 #include "platform/singleInstanceGuard.h"
 
+#include "app/logCategories.h"
+
 #include <QCryptographicHash>
-#include <QDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -71,24 +72,26 @@ singleInstanceGuard::outcome singleInstanceGuard::acquire()
             return outcome::alone;
         }
         if (errno != EEXIST) {
-            qDebug() << " singleInstanceGuard::acquire() | cannot create :" << strerror(errno);
+            qCDebug(lcPlatform) << " singleInstanceGuard::acquire() | cannot create :" << strerror(errno);
             return outcome::unavailable;
         }
         const int existing = shmget(key_t(key), 0, 0);
         if (existing < 0) {
             if (errno == ENOENT)
                 continue;
-            qDebug() << " singleInstanceGuard::acquire() | cannot open the segment :" << strerror(errno);
+            qCDebug(lcPlatform) << " singleInstanceGuard::acquire() | cannot open the segment :"
+                                << strerror(errno);
             return outcome::unavailable;
         }
         shmid_ds info;
         if (shmctl(existing, IPC_STAT, &info) != 0) {
-            qDebug() << " singleInstanceGuard::acquire() | cannot read the segment :" << strerror(errno);
+            qCDebug(lcPlatform) << " singleInstanceGuard::acquire() | cannot read the segment :"
+                                << strerror(errno);
             return outcome::unavailable;
         }
         if (!isOurs(info)) {
-            qDebug() << " singleInstanceGuard::acquire() | the segment belongs to uid" << info.shm_perm.uid
-                     << "mode" << Qt::oct << (info.shm_perm.mode & 0777);
+            qCDebug(lcPlatform) << " singleInstanceGuard::acquire() | the segment belongs to uid"
+                                << info.shm_perm.uid << "mode" << Qt::oct << (info.shm_perm.mode & 0777);
             return outcome::unavailable;
         }
         if (info.shm_nattch > 0)

@@ -1,9 +1,9 @@
 #include "platform/stickFileSystem.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
 #include <QByteArrayList>
-#include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -135,9 +135,9 @@ place placeOf(const QString& root, const QString& path)
 
 void logRefusal(const char* method, const QString& path)
 {
-    qDebug().nospace() << " \n stickFileSystem::" << method
-                       << " | refused (outside the stick, a link on the way"
-                       << " or no such folder) : " << path << " : " << qt_error_string(errno);
+    qCDebug(lcPlatform).nospace() << " \n stickFileSystem::" << method
+                                  << " | refused (outside the stick, a link on the way"
+                                  << " or no such folder) : " << path << " : " << qt_error_string(errno);
 }
 
 bool renameWithoutReplacing(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
@@ -195,33 +195,34 @@ bool copyContent(QFile& in, const QString& source, int out, const QString& targe
     qint64 total = 0;
     for (;;) {
         if (stopAsked(stopRequested)) {
-            qDebug() << " \n stickFileSystem::copyAsNew() | stopped :" << target;
+            qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | stopped :" << target;
             return false;
         }
         const qint64 got = readSome(in.handle(), buffer.data(), buffer.size());
         if (got < 0) {
-            qDebug() << " \n stickFileSystem::copyAsNew() | cannot read" << source << ":"
-                     << qt_error_string(errno);
+            qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | cannot read" << source << ":"
+                                << qt_error_string(errno);
             return false;
         }
         if (got == 0)
             break;
         if (!writeAll(out, buffer.constData(), got)) {
-            qDebug() << " \n stickFileSystem::copyAsNew() | cannot write" << target << ":"
-                     << qt_error_string(errno);
+            qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | cannot write" << target << ":"
+                                << qt_error_string(errno);
             return false;
         }
         total += got;
     }
     if (total != expected) {
-        qDebug() << " \n stickFileSystem::copyAsNew() | the source changed size while it was copied :"
-                 << source << expected << "bytes, then" << total;
+        qCDebug(lcPlatform)
+            << " \n stickFileSystem::copyAsNew() | the source changed size while it was copied :" << source
+            << expected << "bytes, then" << total;
         return false;
     }
     // What the medium cannot take shows here at the latest, while the copy can still fail.
     if (::fsync(out) != 0) {
-        qDebug() << " \n stickFileSystem::copyAsNew() | cannot write" << target
-                 << "to its medium :" << qt_error_string(errno);
+        qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | cannot write" << target
+                            << "to its medium :" << qt_error_string(errno);
         return false;
     }
     return true;
@@ -245,12 +246,12 @@ bool stickFileSystem::copyAsNew(const QString& source, const QString& target,
                                 const std::function<bool()>& stopRequested) const
 {
     if (stopAsked(stopRequested)) {
-        qDebug() << " \n stickFileSystem::copyAsNew() | stopped before it began :" << target;
+        qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | stopped before it began :" << target;
         return false;
     }
     QFile in;
     if (!nativeFileSystem::openRegularFile(in, source, true)) {
-        qDebug() << " \n stickFileSystem::copyAsNew() | cannot open :" << source;
+        qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | cannot open :" << source;
         return false;
     }
     const place to = placeOf(rootPath, target);
@@ -272,21 +273,21 @@ bool stickFileSystem::copyAsNew(const QString& source, const QString& target,
             break;
     }
     if (!out.isOpen()) {
-        qDebug() << " \n stickFileSystem::copyAsNew() | cannot create a file beside :" << target << ":"
-                 << qt_error_string(errno);
+        qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | cannot create a file beside :" << target
+                            << ":" << qt_error_string(errno);
         return false;
     }
     bool copied = copyContent(in, source, out.get(), target, stopRequested);
     copied = out.close() && copied;
     // A stop asked while the copy reached its medium: the copy is not made.
     if (copied && stopAsked(stopRequested)) {
-        qDebug() << " \n stickFileSystem::copyAsNew() | stopped :" << target;
+        qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | stopped :" << target;
         copied = false;
     }
     if (copied && renameWithoutReplacing(to.folder.get(), partName, to.folder.get(), to.name))
         return true;
     if (copied)
-        qDebug() << " \n stickFileSystem::copyAsNew() | the name was taken meanwhile :" << target;
+        qCDebug(lcPlatform) << " \n stickFileSystem::copyAsNew() | the name was taken meanwhile :" << target;
     ::unlinkat(to.folder.get(), partName.constData(), 0);
     return false;
 }
@@ -340,8 +341,8 @@ int stickFileSystem::removeLeftovers(const QStringList& folders) const
                 !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::unlinkat(at.get(), name.constData(), 0) != 0)
                 continue;
             ++removed;
-            qDebug() << " \n stickFileSystem::removeLeftovers() | removed :"
-                     << nativeFileSystem::joined(folder, QString::fromLatin1(name));
+            qCDebug(lcPlatform) << " \n stickFileSystem::removeLeftovers() | removed :"
+                                << nativeFileSystem::joined(folder, QString::fromLatin1(name));
         }
     }
     return removed;

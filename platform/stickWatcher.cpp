@@ -1,8 +1,8 @@
 #include "platform/stickWatcher.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -48,7 +48,8 @@ stickWatcher::stickWatcher(const QStringList& paths, QObject* parent) : fileWatc
 {
     fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
-        qDebug() << " stickWatcher | no inotify descriptor, nothing is watched :" << strerror(errno);
+        qCDebug(lcPlatform) << " stickWatcher | no inotify descriptor, nothing is watched :"
+                            << strerror(errno);
     } else {
         notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, &stickWatcher::readEvents);
@@ -69,7 +70,8 @@ int stickWatcher::watchFolder(const QByteArray& path, bool followLink)
         return -1;
     const int wd = inotify_add_watch(fd, path.constData(), folderMask | (followLink ? 0 : IN_DONT_FOLLOW));
     if (wd < 0) {
-        qDebug() << " stickWatcher | cannot watch" << nativeFileSystem::decodeName(path) << strerror(errno);
+        qCDebug(lcPlatform) << " stickWatcher | cannot watch" << nativeFileSystem::decodeName(path)
+                            << strerror(errno);
         return -1;
     }
     folders[wd]; // the same folder under another path has the same descriptor
@@ -300,7 +302,7 @@ void stickWatcher::folderGone(int wd, notices& told)
 // Notices were lost: every folder may have changed, and the files that went are told.
 void stickWatcher::overflowed(notices& told)
 {
-    qDebug() << " stickWatcher | notices lost, every folder is told";
+    qCDebug(lcPlatform) << " stickWatcher | notices lost, every folder is told";
     for (const auto& [wd, f] : folders)
         told.folderOf(f);
     const QStringList all = files();

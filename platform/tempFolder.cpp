@@ -1,6 +1,7 @@
 #include "platform/tempFolder.h"
 
-#include <QDebug>
+#include "app/logCategories.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,7 +35,7 @@ bool isSafeToUse(const QString& folderPath)
     if (lstat(QFile::encodeName(p).constData(), &st) != 0)
         return true;
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-        qDebug() << " tempFolder::isSafeToUse() | refusing" << folderPath;
+        qCDebug(lcPlatform) << " tempFolder::isSafeToUse() | refusing" << folderPath;
         return false;
     }
     return true;
@@ -48,7 +49,7 @@ bool ensure(const QString& folderPath)
     if (QFileInfo(p).isDir())
         return true;
     if (mkdir(QFile::encodeName(p).constData(), 0700) != 0) {
-        qDebug() << " tempFolder::ensure() | cannot create" << folderPath;
+        qCDebug(lcPlatform) << " tempFolder::ensure() | cannot create" << folderPath;
         return false;
     }
     return isSafeToUse(folderPath);

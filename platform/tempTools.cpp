@@ -1,9 +1,9 @@
 #include "platform/tempTools.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/tempFolder.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -58,7 +58,7 @@ bool copyTool(const QString& toolName, const QString& folder)
         copied = writeCopy(bytes, target);
     }
     if (!copied)
-        qDebug() << " Cannot copy " << resourceOf(toolName) << " to " << target;
+        qCDebug(lcPlatform) << " Cannot copy " << resourceOf(toolName) << " to " << target;
     return copied;
 }
 } // namespace
@@ -95,7 +95,7 @@ bool prepare(const QString& tempPath)
 {
     if (tempPath.isEmpty() || !tempFolder::ensure(tempPath)) {
         for (const QString& name : toolNames())
-            qDebug() << " Cannot copy " << resourceOf(name) << " to " << tempPath + name;
+            qCDebug(lcPlatform) << " Cannot copy " << resourceOf(name) << " to " << tempPath + name;
         return false;
     }
     const QString folder = nativeFileSystem::withSlash(tempPath);

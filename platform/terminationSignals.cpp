@@ -1,6 +1,7 @@
 #include "platform/terminationSignals.h"
 
-#include <QDebug>
+#include "app/logCategories.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -29,11 +30,11 @@ void onSignal(int signalNumber)
 terminationSignals::terminationSignals(QObject* parent) : QObject(parent)
 {
     if (pipeEnds[0] >= 0) {
-        qDebug() << " \n terminationSignals | already watched by another object";
+        qCDebug(lcPlatform) << " \n terminationSignals | already watched by another object";
         return;
     }
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qDebug() << " \n terminationSignals | no pipe :" << qt_error_string(errno);
+        qCDebug(lcPlatform) << " \n terminationSignals | no pipe :" << qt_error_string(errno);
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
@@ -66,7 +67,7 @@ void terminationSignals::readPipe()
 {
     unsigned char byte = 0;
     while (::read(pipeEnds[0], &byte, 1) == 1) {
-        qDebug() << " \n terminationSignals::readPipe() | signal :" << int(byte);
+        qCDebug(lcPlatform) << " \n terminationSignals::readPipe() | signal :" << int(byte);
         Q_EMIT received(int(byte));
     }
 }

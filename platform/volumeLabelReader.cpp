@@ -1,8 +1,8 @@
 #include "platform/volumeLabelReader.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QStringDecoder>
 
 #include <blkid/blkid.h>
@@ -42,14 +42,14 @@ bool readFile(const QString& path, QString& label)
     const std::unique_ptr<blkid_struct_probe, probeDeleter> probe(
         blkid_new_probe_from_filename(nativeFileSystem::encodeName(path).constData()));
     if (!probe) {
-        qDebug() << " \n volumeLabelReader::readFile() | cannot open :" << path;
+        qCDebug(lcPlatform) << " \n volumeLabelReader::readFile() | cannot open :" << path;
         return false;
     }
     blkid_probe_enable_superblocks(probe.get(), 1);
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
     // Only one file system may claim the bytes: a guess between two would be no reading.
     if (blkid_do_safeprobe(probe.get()) != 0) {
-        qDebug() << " \n volumeLabelReader::readFile() | no file system in :" << path;
+        qCDebug(lcPlatform) << " \n volumeLabelReader::readFile() | no file system in :" << path;
         return false;
     }
     const QString type = QString::fromLatin1(probeValue(probe.get(), "TYPE"));

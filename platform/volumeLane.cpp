@@ -1,7 +1,8 @@
 #include "platform/volumeLane.h"
 
+#include "app/logCategories.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QHash>
 #include <QThread>
@@ -83,7 +84,7 @@ struct volumeLane::threads
             std::thread(&threads::run, this, lane).detach();
             return true;
         } catch (const std::system_error& error) {
-            qDebug() << " \n volumeLane::threads::serve() | no thread :" << error.what();
+            qCDebug(lcPlatform) << " \n volumeLane::threads::serve() | no thread :" << error.what();
             return false;
         }
     }
@@ -237,7 +238,7 @@ void volumeLane::deliverEnded()
         deliveries.pop_front();
         if (!answering) {
             answering = true;
-            qDebug() << " \n volumeLane::deliverEnded() | answering again :" << objectName();
+            qCDebug(lcPlatform) << " \n volumeLane::deliverEnded() | answering again :" << objectName();
             Q_EMIT answeringAgain();
             if (!self)
                 return;
@@ -277,7 +278,8 @@ void volumeLane::checkAnswering()
         return;
     }
     answering = false;
-    qDebug() << " \n volumeLane::checkAnswering() | not answering :" << objectName() << "| for ms :" << quiet;
+    qCDebug(lcPlatform) << " \n volumeLane::checkAnswering() | not answering :" << objectName()
+                        << "| for ms :" << quiet;
     Q_EMIT notAnswering();
 }
 

@@ -1,8 +1,8 @@
 #include "widgets/configurationLineItem.h"
 
+#include "app/logCategories.h"
 #include "widgets/paintedControlFont.h"
 
-#include <QDebug>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -24,7 +24,7 @@ configurationLineItem::configurationLineItem(QStringList cellTexts, int rowIndex
       selected(false), isNew(newRow), rowColour(stripeFor(rowIndex)), selectedColour(197, 222, 253),
       hoverColour(240, 247, 255), separatorLines(std::move(lines)), textRects(std::move(rects))
 {
-    qDebug() << " configurationLineItem CONSTRUCTOR" << texts;
+    qCDebug(lcWidgets) << " configurationLineItem CONSTRUCTOR" << texts;
     setAcceptHoverEvents(true);
     setCacheMode(QGraphicsItem::NoCache);
 }

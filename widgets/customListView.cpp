@@ -1,10 +1,10 @@
 #include "widgets/customListView.h"
 
+#include "app/logCategories.h"
 #include "widgets/configurationLineItem.h"
 #include "widgets/customQGraphicsView.h"
 #include "widgets/fileListHeader.h"
 
-#include <QDebug>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -22,7 +22,7 @@ customListView::customListView(QStringList headers, QList<int> widths, QRect rec
     : QWidget(parent), headerScene(nullptr), headerView(nullptr), headerRoot(nullptr), rowsScene(nullptr),
       rowsView(nullptr), rowsRoot(nullptr), geometryRect(rect), totalWidth(0), lineHeight(17)
 {
-    qDebug() << "\n 0:) --- customListView CONSTRUCTOR \n";
+    qCDebug(lcWidgets) << "\n 0:) --- customListView CONSTRUCTOR \n";
     const int line = int(lineHeight);
 
     QList<int> offsets;
@@ -83,7 +83,7 @@ customListView::~customListView()
 {
     delete rowsRoot;
     delete headerRoot;
-    qDebug() << "\n 0:( --- customListView DESTRUCTOR";
+    qCDebug(lcWidgets) << "\n 0:( --- customListView DESTRUCTOR";
 }
 
 void customListView::connectDragSignals(customQGraphicsView* view)
@@ -160,7 +160,7 @@ void customListView::clearSelection()
 
 void customListView::updateLineItemContent(int index, int column, QString text)
 {
-    qDebug() << "customListView::updateLineItemContent() / indexToUpdate : " << index;
+    qCDebug(lcWidgets) << "customListView::updateLineItemContent() / indexToUpdate : " << index;
     if (index < 0 || index >= lineItems.size() || column < 0 || column >= textRects.size())
         return;
     lineItems.at(index)->setCellText(column, text);

@@ -1,6 +1,7 @@
 #include "widgets/graphicsWaitIndicator.h"
 
-#include <QDebug>
+#include "app/logCategories.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeLine>
@@ -9,7 +10,7 @@ graphicsWaitIndicator::graphicsWaitIndicator(int size, QColor colour, QGraphicsI
     : QObject(nullptr), QGraphicsItem(parent), timeLine(nullptr), angle(0), growing(true)
 {
     setCacheMode(QGraphicsItem::NoCache);
-    qDebug() << " graphicsWaitIndicator CONSTRUCTOR";
+    qCDebug(lcWidgets) << " graphicsWaitIndicator CONSTRUCTOR";
 
     QColor clear = colour;
     clear.setAlpha(0);

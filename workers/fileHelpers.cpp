@@ -1,9 +1,9 @@
 #include "workers/fileHelpers.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -80,12 +80,12 @@ QString getFileHash(const QString& path, bool followLinks)
 {
     QFile file;
     if (!nativeFileSystem::openRegularFile(file, path, followLinks)) {
-        qDebug() << " getFileHash() / CANNOT open : " << path;
+        qCDebug(lcWorkers) << " getFileHash() / CANNOT open : " << path;
         return QStringLiteral("none");
     }
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file)) {
-        qDebug() << " getFileHash() / CANNOT read : " << path;
+        qCDebug(lcWorkers) << " getFileHash() / CANNOT read : " << path;
         return QStringLiteral("none");
     }
     return QString::fromLatin1(hash.result().toHex());

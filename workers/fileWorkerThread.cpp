@@ -1,9 +1,9 @@
 #include "workers/fileWorkerThread.h"
 
+#include "app/logCategories.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "platform/nativeFileSystem.h"
 
-#include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -40,7 +40,7 @@ void fileWorkerThread::requestStop()
 void fileWorkerThread::stopAll()
 {
     const QMutexLocker locker(&liveWorkersLock);
-    qDebug() << " \n fileWorkerThread::stopAll() | workers :" << liveWorkers.size();
+    qCDebug(lcWorkers) << " \n fileWorkerThread::stopAll() | workers :" << liveWorkers.size();
     for (fileWorkerThread* worker : std::as_const(liveWorkers))
         worker->requestStop();
 }

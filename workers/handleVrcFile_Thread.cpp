@@ -1,12 +1,12 @@
 #include "workers/handleVrcFile_Thread.h"
 
 #include "app/globals.h"
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 #include "workers/fileHelpers.h"
 #include "workers/vrcConstants.h"
 #include "workers/vrcFileReader.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -50,8 +50,8 @@ handleVrcFile_Thread::handleVrcFile_Thread(int jobMode, QString jobPath, QObject
       path(std::move(jobPath)), updateFolder(myVrcUpdateDirPath),
       configurationFolder(configuration_globalPath)
 {
-    qDebug() << " \n handleVrcFile_Thread::handleVrcFile_Thread() | CONSTRUCTOR | mode :" << mode
-             << "path :" << path;
+    qCDebug(lcWorkers) << " \n handleVrcFile_Thread::handleVrcFile_Thread() | CONSTRUCTOR | mode :" << mode
+                       << "path :" << path;
     for (const char* code : vrcConstants::periphCodes)
         periphCode_List << QString::fromLatin1(code);
     periphName_List = xmlData.getUIText(QStringLiteral("Commun/periphList")).split(QLatin1Char('/'));
@@ -62,7 +62,7 @@ handleVrcFile_Thread::handleVrcFile_Thread(int jobMode, QString jobPath, QObject
 
 handleVrcFile_Thread::~handleVrcFile_Thread()
 {
-    qDebug() << " \n handleVrcFile_Thread::~handleVrcFile_Thread() | DESTRUCTOR | mode :" << mode;
+    qCDebug(lcWorkers) << " \n handleVrcFile_Thread::~handleVrcFile_Thread() | DESTRUCTOR | mode :" << mode;
 }
 
 void handleVrcFile_Thread::run()
@@ -86,7 +86,8 @@ void handleVrcFile_Thread::run()
 void handleVrcFile_Thread::listUpdateFolder()
 {
     if (!isLinkFreeOnStick(path)) {
-        qDebug() << " Mode_ListUpdate >> the folder is reached through a link, not listed :" << path;
+        qCDebug(lcWorkers) << " Mode_ListUpdate >> the folder is reached through a link, not listed :"
+                           << path;
         return;
     }
     for (const QString& name : vrcNames(path, true))
@@ -96,7 +97,8 @@ void handleVrcFile_Thread::listUpdateFolder()
 void handleVrcFile_Thread::listConfigurationFolder()
 {
     if (!isLinkFreeOnStick(path)) {
-        qDebug() << " Mode_ListConfiguration >> the folder is reached through a link, not listed :" << path;
+        qCDebug(lcWorkers) << " Mode_ListConfiguration >> the folder is reached through a link, not listed :"
+                           << path;
         return;
     }
     for (const QString& name : vrcNames(path, false)) {
@@ -105,7 +107,7 @@ void handleVrcFile_Thread::listConfigurationFolder()
         if (getConfigurationInfo(info, info.configurationFilePath, true))
             Q_EMIT vrcConfigurationInfo(info, false);
         else
-            qDebug() << " Mode_ListConfiguration >> vrc File is NOT vrc configuration file";
+            qCDebug(lcWorkers) << " Mode_ListConfiguration >> vrc File is NOT vrc configuration file";
     }
 }
 
@@ -135,7 +137,7 @@ void handleVrcFile_Thread::addChosenFile()
 
     configurationFileInfoStruct info = newSolvikConfiguration();
     if (!getConfigurationInfo(info, path, true)) {
-        qDebug() << " Mode_Add >> vrc File is NOT vrc configuration file (and not update file)";
+        qCDebug(lcWorkers) << " Mode_Add >> vrc File is NOT vrc configuration file (and not update file)";
         return;
     }
     copyOrLog(findSuitableName(inFolder(configurationFolder, path)));
@@ -144,7 +146,7 @@ void handleVrcFile_Thread::addChosenFile()
 void handleVrcFile_Thread::copyOrLog(const QString& target)
 {
     if (!copyToStick(path, target))
-        qDebug() << " Unknown error > Cannot Copy " << path << " to " << target;
+        qCDebug(lcWorkers) << " Unknown error > Cannot Copy " << path << " to " << target;
 }
 
 void handleVrcFile_Thread::reportNewFile(const QString& file)
@@ -159,7 +161,8 @@ void handleVrcFile_Thread::reportNewConfiguration(const QString& file)
 {
     configurationFileInfoStruct info = newSolvikConfiguration();
     if (!isLinkFreeOnStick(file) || !getConfigurationInfo(info, file, true)) {
-        qDebug() << " Mode_configurationFileManuallyAdded >> vrc File is NOT vrc configuration file";
+        qCDebug(lcWorkers)
+            << " Mode_configurationFileManuallyAdded >> vrc File is NOT vrc configuration file";
         return;
     }
     info.configurationFilePath = QFileInfo(inFolder(configurationFolder, file)).absoluteFilePath();
@@ -169,7 +172,7 @@ void handleVrcFile_Thread::reportNewConfiguration(const QString& file)
 void handleVrcFile_Thread::reportNewUpdate(const QString& file)
 {
     if (!isLinkFreeOnStick(file) || !getVersionInfoFromVrc(file)) {
-        qDebug() << " Vrc Update is corrupted ...";
+        qCDebug(lcWorkers) << " Vrc Update is corrupted ...";
         return;
     }
     updateInfo.filePath = inFolder(updateFolder, file);
@@ -207,14 +210,14 @@ bool handleVrcFile_Thread::getVersionInfoFromVrc(const QString& filePath)
     case vrcFileReader::loadResult::Loaded:
         break;
     case vrcFileReader::loadResult::TooLarge:
-        qDebug() << " getVersionInfoFromVrc / vrcFile too large to be genuine, not read";
+        qCDebug(lcWorkers) << " getVersionInfoFromVrc / vrcFile too large to be genuine, not read";
         Q_EMIT isNotUpdateVRC(path);
         return false;
     case vrcFileReader::loadResult::ReadFailed:
-        qDebug() << " getVersionInfoFromVrc / Cannot read vrcFile";
+        qCDebug(lcWorkers) << " getVersionInfoFromVrc / Cannot read vrcFile";
         return false;
     case vrcFileReader::loadResult::CannotOpen:
-        qDebug() << " getVersionInfoFromVrc / Cannot open vrcFile";
+        qCDebug(lcWorkers) << " getVersionInfoFromVrc / Cannot open vrcFile";
         return false;
     }
 
@@ -223,11 +226,11 @@ bool handleVrcFile_Thread::getVersionInfoFromVrc(const QString& filePath)
     case vrcFileReader::updateResult::Update:
         break;
     case vrcFileReader::updateResult::BadSum:
-        qDebug() << " File integrity check return false ... ";
+        qCDebug(lcWorkers) << " File integrity check return false ... ";
         Q_EMIT isNotUpdateVRC(path);
         return false;
     case vrcFileReader::updateResult::BadHeader:
-        qDebug() << " HEADER TEST ERROR ... ";
+        qCDebug(lcWorkers) << " HEADER TEST ERROR ... ";
         Q_EMIT headerTestError(path);
         return false;
     }
@@ -247,10 +250,10 @@ bool handleVrcFile_Thread::getConfigurationInfo(configurationFileInfoStruct& inf
     QByteArray bytes;
     const vrcFileReader::loadResult loaded = vrcFileReader::load(filePath, bytes, followsLinks(filePath));
     if (loaded != vrcFileReader::loadResult::Loaded) {
-        qDebug() << (loaded == vrcFileReader::loadResult::TooLarge
-                         ? " getConfigurationInfo / vrcFile too large to be genuine, not read"
-                         : " getConfigurationInfo / Cannot open vrcFile")
-                 << filePath;
+        qCDebug(lcWorkers) << (loaded == vrcFileReader::loadResult::TooLarge
+                                   ? " getConfigurationInfo / vrcFile too large to be genuine, not read"
+                                   : " getConfigurationInfo / Cannot open vrcFile")
+                           << filePath;
         return false;
     }
     return vrcFileReader::readConfiguration(bytes, descramble, info);

@@ -1,11 +1,11 @@
 #include "workers/vrcFileReader.h"
 
+#include "app/logCategories.h"
 #include "platform/nativeFileSystem.h"
 #include "workers/vrcConstants.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QDebug>
 #include <QFile>
 #include <QTime>
 
@@ -121,7 +121,7 @@ bool vrcFileReader::checkIntegrity(QByteArrayView content)
         sum += quint8(byte);
     if (sum % 256 != 0)
         return false;
-    qDebug() << " File integrity verified !";
+    qCDebug(lcWorkers) << " File integrity verified !";
     return true;
 }
 
@@ -165,7 +165,7 @@ vrcFileReader::updateResult vrcFileReader::readUpdate(QByteArray& bytes, updateF
     const auto& codes = vrcConstants::periphCodeBytes;
     const auto found = std::find(codes.begin(), codes.end(), codeByte);
     if (found == codes.end()) {
-        qDebug() << " unknown peripheral code :" << codeByte;
+        qCDebug(lcWorkers) << " unknown peripheral code :" << codeByte;
         return updateResult::BadHeader;
     }
     info.periphIndex = int(found - codes.begin());
@@ -248,7 +248,7 @@ int vrcFileReader::parameterType(QByteArrayView record)
     bool ok = false;
     const int type = byteAt(record, 2, &ok);
     if (!ok)
-        qDebug() << "getTypeFromBA / convFailed";
+        qCDebug(lcWorkers) << "getTypeFromBA / convFailed";
     return type;
 }
 
@@ -257,7 +257,7 @@ int vrcFileReader::parameterDecimals(QByteArrayView record)
     bool ok = false;
     const int places = byteAt(record, 4, &ok);
     if (!ok)
-        qDebug() << "getDeceimalPointFromBA / convFailed";
+        qCDebug(lcWorkers) << "getDeceimalPointFromBA / convFailed";
     return places;
 }
 
