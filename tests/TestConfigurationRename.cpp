@@ -4,10 +4,10 @@
 #include "manager/editConfigurationNameDialog.h"
 #include "manager/fileTabs.h"
 #include "manager/stickLayout.h"
-#include "platform/volumeService.h"
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"
 
+#include "support/fakeVolumes.h"
 #include "support/stickFixture.h"
 #include "support/testMain.h"
 
@@ -36,8 +36,8 @@ public:
 };
 } // namespace
 
-// The rename without the manager: configurations as real files, a real tab and table, and a
-// stand-in for the window.
+// The rename without the manager: configurations as real files, a real tab and table, stand-ins
+// for the window and the volumes.
 class TestConfigurationRename : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,7 @@ private:
     std::unique_ptr<QWidget> tableParent;
     std::unique_ptr<fileTabs> tabs;
     std::unique_ptr<windowStandIn> window;
+    fakeVolumes volumes;
     std::unique_ptr<configurationRename> renamer;
 
     configurationFileInfoStruct record(const QString& name) const
@@ -76,7 +77,7 @@ private Q_SLOTS:
                                                            {80, 300, 150, 115}, QRect(0, 0, 700, 357),
                                                            tableParent.get()));
         window = std::make_unique<windowStandIn>();
-        renamer = std::make_unique<configurationRename>(*tabs, *layout, volumeService::instance(), *window);
+        renamer = std::make_unique<configurationRename>(*tabs, *layout, volumes, *window);
         for (const QString& name : {QStringLiteral("A.vrc"), QStringLiteral("B.vrc")}) {
             QVERIFY(stick->addFile(QStringLiteral("sprayer/") + name, "c"));
             tabs->configurationTab.append(
