@@ -59,13 +59,13 @@ class timeSlicedQueue;
 class workerQueue;
 
 // The file manager over the chosen stick: the stick card, five tabs of files and the action
-// buttons that follow the selection. One class, its work split by topic over
-// usbManagerWidget*.cpp: this file's own .cpp builds the window and keeps the selection,
-// usbManagerWidgetListing.cpp fills the tabs, and each later topic (archives, adding, watcher,
-// deletion, rename, eject, upload) has its file. What needs no window lives in
-// stickListingRules, fileTab and stickWatcher; the eject's and the upload's steps and state in
-// ejectFlow and uploadFlow, which reach the window through their hosts; the overlays' blur and the
-// drop zone's slide in overlayHost and dropZone.
+// buttons that follow the selection. This class is the window and its wiring; each topic's state
+// and steps live in an object of its own that reaches the window through a small host, which this
+// class implements in usbManagerWidget<Topic>.cpp: stickListing, quorixRows, fileAdding with
+// copyQueue, watcherReactions, fileDeletion, updateConflictFlow, configurationRename, ejectFlow and
+// uploadFlow. They share the tabs' model (fileTabs), the stick's layout (stickLayout) and the
+// platform's services (platformServices); the overlays' blur and the drop zone's slide are in
+// overlayHost and dropZone. The slots below keep their names as forwarders to those objects.
 class usbManagerWidget : public QWidget,
                          private ejectFlow::host,
                          private uploadFlow::host,
