@@ -5,16 +5,12 @@
 #include "app/styleSheetFile.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/archiveChains.h"
 #include "manager/customTabWidget.h"
 #include "manager/dropZone.h"
 #include "manager/fileAddedIndicator.h"
 #include "manager/overlayDialog.h"
 #include "manager/overlayHost.h"
 #include "manager/stickListingRules.h"
-#include "manager/workerQueue.h"
-#include "platform/nativeFileSystem.h"
-#include "platform/stickWatcher.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/graphicsMultiButton.h"
@@ -25,7 +21,6 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QThread>
 #include <QTimer>
 
 namespace {

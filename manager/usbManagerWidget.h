@@ -7,7 +7,6 @@
 #include "manager/fileAdding.h"
 #include "manager/fileDeletion.h"
 #include "manager/fileTabs.h"
-#include "manager/folderCheck.h"
 #include "manager/quorixRows.h"
 #include "manager/stickLayout.h"
 #include "manager/stickListing.h"
@@ -19,15 +18,11 @@
 #include "workers/qmfFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 
 class QDragEnterEvent;
@@ -39,7 +34,6 @@ class QGraphicsBlurEffect;
 class QLabel;
 class QMimeData;
 class QPaintEvent;
-class QThread;
 class QTimer;
 class UsbStickWidget;
 class customListView;
@@ -55,8 +49,6 @@ class overlayDialog;
 class overlayHost;
 class shpOrLocalizedSprayingDialog;
 class stickWatcher;
-class timeSlicedQueue;
-class workerQueue;
 
 // The file manager over the chosen stick: the stick card, five tabs of files and the action
 // buttons that follow the selection. This class is the window and its wiring; each topic's state
