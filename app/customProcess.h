@@ -12,7 +12,7 @@
 // A program that cannot be started produces no exit report. Both output channels are read as
 // they come and only their last outputLimit bytes are kept, so that a program that floods them
 // costs no memory. Deleted while its program runs, the runner stops the program first.
-// Its end is told by toolRunner's signals too, after its own.
+// Its end is reported by toolRunner's signals too, after its own.
 class customProcess : public toolRunner
 {
     Q_OBJECT

@@ -293,24 +293,24 @@ void archiveChains::beginStep(running& r)
             r.runArgument = link;
         }
     }
-    if (!tempTools::isSoundCopy(tempTools::archiverName(), launcher)) {
+    if (!tempTools::isWholeCopy(tempTools::archiverName(), launcher)) {
         qCDebug(lcManager) << " archiveChains | no archiver to run at" << launcher;
         reportLater(id, serial, CannotStart);
         return;
     }
     guard.setFolder(tempPath());
-    const qint64 room = guard.room();
-    if (room <= 0) {
-        qCDebug(lcManager) << " archiveChains | no room in the temporary folder for" << r.archiveArgument
-                           << "has" << room;
-        reportLater(id, serial, NoRoom);
+    const qint64 freeSpace = guard.freeSpace();
+    if (freeSpace <= 0) {
+        qCDebug(lcManager) << " archiveChains | no free space in the temporary folder for"
+                           << r.archiveArgument << "has" << freeSpace;
+        reportLater(id, serial, NoFreeSpace);
         return;
     }
-    // No file of the step may take more than the room there is now; the guard stops a step whose
+    // No file of the step may take more than the free space there is now; the guard stops a step whose
     // files together would.
-    toolRunner* runner =
-        startTool(launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, room),
-                  r.chain.command, true, toolRunner::lifetime::tiedToProgram, this);
+    toolRunner* runner = startTool(
+        launcher, quorixArchive::unpackArguments(r.runArgument, r.chain.extractionFolder, freeSpace),
+        r.chain.command, true, toolRunner::lifetime::tiedToProgram, this);
     if (runner->failedToStart()) {
         runner->deleteLater();
         reportLater(id, serial, CannotStart);
@@ -380,7 +380,7 @@ void archiveChains::archiverEnded(int id, int serial, int exitCode)
     r.runner.clear();
     // Killed, the archiver reports no exit code of its own.
     if (guard.writerEnded(id))
-        exitCode = NoRoom;
+        exitCode = NoFreeSpace;
     else if (r.stoppedAs != 0)
         exitCode = r.stoppedAs;
     else if (crashed)
@@ -417,7 +417,7 @@ void archiveChains::stepEnded(int id, int serial, int exitCode)
 }
 
 // The turn goes to the next chain at once. Whatever the folder holds goes, a chain that stopped
-// early would leave it only to take room, on a thread of its own: an archive of many members
+// early would leave it only to take free space, on a thread of its own: an archive of many members
 // leaves thousands of files. The chain ends once the folder has gone.
 void archiveChains::endChain(running& r)
 {

@@ -2,8 +2,8 @@
 
 #include "manager/archiveChain.h"
 #include "platform/fileSizeProbe.h"
+#include "platform/freeSpaceGuard.h"
 #include "platform/platformServices.h"
-#include "platform/roomGuard.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -22,8 +22,8 @@ class workerQueue;
 // others wait their turn in the order they came. Each step unpacks through the platform's tool
 // runner with an argument list, in an archiver that never outlives the chains: a step has a time limit, and
 // every archiver is stopped when the chains go or the application quits. No archive can fill the
-// temporary folder's volume (roomGuard): the step that has written most is stopped when the
-// volume falls below its line, and its chain ends with NoRoom. The step's report goes to the
+// temporary folder's volume (freeSpaceGuard): the step that has written most is stopped when the
+// volume falls below its line, and its chain ends with NoFreeSpace. The step's report goes to the
 // slot that the caller gave, as (exit code, command text); inside that slot chainOf(command)
 // gives the chain. The chain ends after a slot that starts no further step, however the step
 // ended (an exit code other than 0, an archiver that could not start or that was stopped), and
@@ -37,7 +37,7 @@ public:
     {
         CannotStart = -1, // no sound launcher in the temporary folder, or it could not be run
         NoFolder = -2,    // the temporary folder cannot be used
-        NoRoom = -3,      // the temporary volume had no room, or the step was stopped for room
+        NoFreeSpace = -3, // the temporary volume had no free space, or the step was stopped for free space
         Crashed = -4,     // the archiver ended by a signal
         TimedOut = -5,    // the step ran past its time limit
         Stopped = -6,     // stopAll: an eject, or the application's end
@@ -162,5 +162,5 @@ private:
     int lastId = 0;
     bool stopping = false;
     workerQueue* turns;
-    roomGuard guard;
+    freeSpaceGuard guard;
 };

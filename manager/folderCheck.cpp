@@ -40,7 +40,7 @@ QStringList newNames(const QStringList& stickNames, const QStringList& listedNam
     return added;
 }
 
-QString takerOf(const QString& name, const QStringList& extensions)
+QString claimantOf(const QString& name, const QStringList& extensions)
 {
     for (const QString& extension : extensions)
         if (name.contains(extension, Qt::CaseSensitive))

@@ -5,16 +5,16 @@
 #include <QStringList>
 
 // The name comparison of the stick watcher's folder checks: which files of a watched folder no
-// row lists yet, and which taker each of them goes to.
+// row lists yet, and which claimant each of them goes to.
 namespace folderCheck {
 
 // What one check compares: the folder's names that match the patterns with the names of the tab's
-// records, and the takers that the new names go to, tested in order.
+// records, and the claimants that the new names go to, tested in order.
 struct request
 {
     QString folder;
     QStringList patterns;
-    QStringList takers;
+    QStringList claimants;
     // The paths of the tab's records, in list order, as they were when the check began.
     QStringList listedPaths;
 };
@@ -32,7 +32,7 @@ QStringList newNames(const QStringList& stickNames, const QStringList& listedNam
 
 // The first of the extensions, tested in order and with case, that the name contains; empty when
 // it contains none, and the name is then left alone.
-QString takerOf(const QString& name, const QStringList& extensions);
+QString claimantOf(const QString& name, const QStringList& extensions);
 
 // What a file notice may stand for, by its path below the stick's root.
 enum class noticeKind

@@ -18,10 +18,10 @@ void folderCheckWorker::run()
     QStringList solvikFiles;
     QStringList archives;
     for (const QString& name : names) {
-        const QString taker = folderCheck::takerOf(name, check.takers);
-        if (taker.isEmpty())
+        const QString claimant = folderCheck::claimantOf(name, check.claimants);
+        if (claimant.isEmpty())
             continue;
-        (taker == QLatin1String(".vrc") ? solvikFiles : archives)
+        (claimant == QLatin1String(".vrc") ? solvikFiles : archives)
             << nativeFileSystem::joined(check.folder, name);
     }
     // The chains run beside the reads rather than after them.

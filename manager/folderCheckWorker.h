@@ -12,12 +12,12 @@ class folderCheckWorker : public handleVrcFile_Thread
     Q_OBJECT
 public:
     // readMode says how a new ".vrc" is read: Mode_configurationFileManuallyAdded or
-    // Mode_updateFileManuallyAdded. A name whose first taker is ".vrc" is read here; one of any
-    // other taker goes back.
+    // Mode_updateFileManuallyAdded. A name whose first claimant is ".vrc" is read here; one of any
+    // other claimant goes back.
     folderCheckWorker(int readMode, folderCheck::request check, QObject* parent = nullptr);
 
 Q_SIGNALS:
-    // The new files of the other takers, as paths in the folder's order; told before any new
+    // The new files of the other claimants, as paths in the folder's order; told before any new
     // Solvik file is read.
     void archivesFound(const QStringList& paths);
 

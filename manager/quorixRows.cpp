@@ -206,6 +206,6 @@ void quorixRows::archiveChainEnded(const archiveChain& chain)
 {
     if (chain.queueEntry)
         window.queueEntryDone(chain.queueEntry);
-    window.archiveTakerDone(quorixArchive::stickPathOf(chain.archivePath));
+    window.archiveClaimEnded(quorixArchive::stickPathOf(chain.archivePath));
     window.stickWriteEnded();
 }

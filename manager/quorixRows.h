@@ -43,7 +43,7 @@ public:
         // A chain's end: the copy queue's entry it carried, the archive a folder check left to it,
         // and the writes that may all be done now.
         virtual void queueEntryDone(QObject* queueEntry) = 0;
-        virtual void archiveTakerDone(const QString& stickPath) = 0;
+        virtual void archiveClaimEnded(const QString& stickPath) = 0;
         virtual void stickWriteEnded() = 0;
 
     protected:

@@ -411,13 +411,13 @@ private:
         copyOnStick(std::move(copy), std::move(done));
     }
     void queueEntryDone(QObject* queueEntry) override;
-    void archiveTakerDone(const QString& stickPath) override { takerDone(stickPath); }
+    void archiveClaimEnded(const QString& stickPath) override { claimEnded(stickPath); }
     void stickWriteEnded() override { checkStickWritesFinished(); }
     bool watchedWhileOnStick(const QString& archivePath);
 
     // The watcher's notices, their folder checks and what the checks take up
     // (usbManagerWidgetWatcher.cpp: what they lend of the window).
-    void takerDone(const QString& path) { reactions->takerDone(path); }
+    void claimEnded(const QString& path) { reactions->claimEnded(path); }
     bool listingUnderWay(const QString& folder) const override;
     void queueRow(std::function<void()> row) override;
     void appendConfigurationRow(const configurationFileInfoStruct& info, bool isNew) override;

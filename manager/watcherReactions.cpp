@@ -47,7 +47,7 @@ watcherReactions::watcherReactions(fileTabs& tabModel, const stickLayout& stick,
     // A burst of new files must not start a thread for each at once.
     newFileWorkers = new workerQueue(qMax(4, 2 * QThread::idealThreadCount()), this);
     newFileWorkers->setObjectName(QStringLiteral("newFileWorkers"));
-    connect(newFileWorkers, &workerQueue::jobEnded, this, &watcherReactions::takerDone);
+    connect(newFileWorkers, &workerQueue::jobEnded, this, &watcherReactions::claimEnded);
 }
 
 stickWatcher* watcherReactions::watcher() const
@@ -66,7 +66,7 @@ void watcherReactions::stopChecks()
 {
     directoryChangeTimer->stop();
     changedDirectories.clear();
-    recheckAfterTaker.clear();
+    recheckAfterClaim.clear();
 }
 
 void watcherReactions::addFileToSystemWatcher(const QString& path)
@@ -188,7 +188,7 @@ void watcherReactions::startFolderCheck(const QString& folder, int mode, const f
 {
     if (newFileWorkers->contains(folder)) {
         qCDebug(lcManager) << " the check of" << folder << "still runs: checked again after it";
-        recheckAfterTaker.insert(folder, folder);
+        recheckAfterClaim.insert(folder, folder);
         return;
     }
     newFileWorkers->enqueue(folder, [this, folder, mode, check]() -> QObject* {
@@ -239,7 +239,7 @@ void watcherReactions::takeUpArchives(const QString& folder, const QStringList& 
     const bool packages = folder == rootDirectory_globalPath;
     for (const QString& path : paths) {
         const bool listed = packages ? tabs.updateTab.holds(path) : tabs.configurationTab.holds(path);
-        if (!listed && !alreadyTakenUp(path, folder))
+        if (!listed && !alreadyClaimed(path, folder))
             window.takeUpArchive(path, packages);
     }
 }
@@ -256,22 +256,22 @@ bool watcherReactions::listingReports(const QString& folder)
 
 // An archive whose chain has not ended is left to it, so that no file is read twice at once;
 // its folder is checked again once that chain is done.
-bool watcherReactions::alreadyTakenUp(const QString& path, const QString& folder)
+bool watcherReactions::alreadyClaimed(const QString& path, const QString& folder)
 {
     const QString key = quorixArchive::stickPathOf(path);
     if (!window.archiveInChain(key))
         return false;
-    recheckAfterTaker.insert(key, folder);
+    recheckAfterClaim.insert(key, folder);
     return true;
 }
 
-void watcherReactions::takerDone(const QString& path)
+void watcherReactions::claimEnded(const QString& path)
 {
-    const auto found = recheckAfterTaker.constFind(path);
-    if (found == recheckAfterTaker.constEnd())
+    const auto found = recheckAfterClaim.constFind(path);
+    if (found == recheckAfterClaim.constEnd())
         return;
     const QString folder = found.value();
-    recheckAfterTaker.erase(found);
+    recheckAfterClaim.erase(found);
     folderNeedsCheck(folder);
 }
 

@@ -67,7 +67,7 @@ public:
 
     void addFileToSystemWatcher(const QString& path);
     void removeFileFromSystemWatcher(const QString& path);
-    // A file that went while its taker read it gets no row. Watched first, so that it cannot go
+    // A file that went while its claimant read it gets no row. Watched first, so that it cannot go
     // unnoticed between the look and the row.
     bool watchedWhileOnStick(const QString& archivePath);
 
@@ -85,13 +85,13 @@ public:
     // The files that one read of the watcher told, handled as one batch.
     void displayFileChanges(const QStringList& paths);
     // A chain's archive, or a folder whose check worker is done: a folder left to it is checked.
-    void takerDone(const QString& path);
+    void claimEnded(const QString& path);
 
 private:
     // A folder to check once no notice has come for 500 ms, and a file already taken up by a
     // chain.
     void folderNeedsCheck(const QString& folder);
-    bool alreadyTakenUp(const QString& path, const QString& folder);
+    bool alreadyClaimed(const QString& path, const QString& folder);
     // While the listing still reports a Solvik folder, a check would take its files for new.
     bool listingReports(const QString& folder);
     // One worker for the folder (the check's key): it lists the folder and reads the new Solvik
@@ -111,7 +111,7 @@ private:
     bool justRenamed = false;
     // Every folder noticed since the timer last fired, in order; checked together.
     QStringList changedDirectories;
-    // Files that a check left to the taker that had them: their folder is checked again when
-    // that taker is done (a file still being copied may have failed it).
-    QHash<QString, QString> recheckAfterTaker;
+    // Files that a check left to the claimant that had them: their folder is checked again when
+    // that claimant is done (a file still being copied may have failed it).
+    QHash<QString, QString> recheckAfterClaim;
 };

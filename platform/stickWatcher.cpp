@@ -107,7 +107,7 @@ bool stickWatcher::addPath(const QString& path)
         return false;
     folder& f = folders[wd];
     f.files.insert(name, path);
-    f.toldChanged.remove(name);
+    f.reportedChanged.remove(name);
     watchedFiles.insert(path, {wd, name, nextOrder, nextSerial});
     fileOrder.emplace(nextOrder++, path);
     return true;
@@ -204,38 +204,38 @@ void stickWatcher::readEvents()
     readScheduled = true; // what drain reads now is handled right here
     drain();
     readScheduled = false;
-    notices told;
+    notices reported;
     while (!events.empty()) {
         const event e = std::move(events.front());
         events.pop_front();
-        handleEvent(e, told);
+        handleEvent(e, reported);
     }
     // A slot may delete the watcher.
     const QPointer<stickWatcher> alive(this);
-    for (const QString& path : std::as_const(told.files)) {
+    for (const QString& path : std::as_const(reported.files)) {
         Q_EMIT fileChanged(path);
         if (!alive)
             return;
     }
-    if (!told.files.isEmpty()) {
-        Q_EMIT filesChanged(told.files);
+    if (!reported.files.isEmpty()) {
+        Q_EMIT filesChanged(reported.files);
         if (!alive)
             return;
     }
-    for (const QString& path : std::as_const(told.folders)) {
+    for (const QString& path : std::as_const(reported.folders)) {
         Q_EMIT directoryChanged(path);
         if (!alive)
             return;
     }
 }
 
-void stickWatcher::handleEvent(const event& e, notices& told)
+void stickWatcher::handleEvent(const event& e, notices& reported)
 {
     const int wd = e.wd;
     const quint32 mask = e.mask;
     const QByteArray& name = e.name;
     if (mask & IN_Q_OVERFLOW) {
-        overflowed(told);
+        overflowed(reported);
         return;
     }
     const auto found = folders.find(wd);
@@ -244,9 +244,9 @@ void stickWatcher::handleEvent(const event& e, notices& told)
     folder& f = found->second;
     if (name.isEmpty()) {
         if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))
-            folderGone(wd, told);
+            folderGone(wd, reported);
         else if (mask & IN_ATTRIB)
-            told.folderOf(f);
+            reported.folderOf(f);
         return;
     }
     QStringList watched;
@@ -255,30 +255,30 @@ void stickWatcher::handleEvent(const event& e, notices& told)
             watched << path;
     if (mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)) {
         // The name now stands for another file, or for none.
-        f.toldChanged.remove(name);
+        f.reportedChanged.remove(name);
         for (const QString& path : watched) {
-            told.file(path);
+            reported.file(path);
             dropFile(path);
         }
-        told.folderOf(f);
+        reported.folderOf(f);
         if ((mask & (IN_CREATE | IN_MOVED_TO)) && (mask & IN_ISDIR))
-            watchLostFolders(told);
+            watchLostFolders(reported);
         dropFolderIfUnused(wd);
         return;
     }
     if (!watched.isEmpty()) {
-        f.toldChanged.insert(name);
+        f.reportedChanged.insert(name);
         for (const QString& path : watched)
-            told.file(path);
+            reported.file(path);
     }
     if (mask & IN_ATTRIB)
-        told.folderOf(f);
-    else if ((mask & IN_CLOSE_WRITE) && watched.isEmpty() && !f.toldChanged.contains(name))
-        told.folderOf(f);
+        reported.folderOf(f);
+    else if ((mask & IN_CLOSE_WRITE) && watched.isEmpty() && !f.reportedChanged.contains(name))
+        reported.folderOf(f);
 }
 
 // The folder was removed, moved away or unmounted: what was watched in it is gone with it.
-void stickWatcher::folderGone(int wd, notices& told)
+void stickWatcher::folderGone(int wd, notices& reported)
 {
     const auto found = folders.find(wd);
     if (found == folders.end())
@@ -287,37 +287,37 @@ void stickWatcher::folderGone(int wd, notices& told)
     folders.erase(found);
     inotify_rm_watch(fd, wd); // a moved folder would still be followed under its new name
     for (const QString& path : gone.files) {
-        told.file(path);
+        reported.file(path);
         dropFile(path);
     }
-    told.folderOf(gone);
+    reported.folderOf(gone);
     for (const QString& path : gone.userPaths) {
         watchedFolders.remove(path);
         folderOrder.removeAll(path);
         appendOnce(lostFolders, path);
     }
-    watchLostFolders(told); // a folder moved away may already be back
+    watchLostFolders(reported); // a folder moved away may already be back
 }
 
-// Notices were lost: every folder may have changed, and the files that went are told.
-void stickWatcher::overflowed(notices& told)
+// Notices were lost: every folder may have changed, and the files that went are reported.
+void stickWatcher::overflowed(notices& reported)
 {
-    qCDebug(lcPlatform) << " stickWatcher | notices lost, every folder is told";
+    qCDebug(lcPlatform) << " stickWatcher | notices lost, every folder is reported";
     for (const auto& [wd, f] : folders)
-        told.folderOf(f);
+        reported.folderOf(f);
     const QStringList all = files();
     for (const QString& path : all) {
         if (nativeFileSystem::fileStatus(path).kind != nativeFileSystem::EntryKind::Missing)
             continue;
         const int wd = watchedFiles.value(path).wd;
-        told.file(path);
+        reported.file(path);
         dropFile(path);
         dropFolderIfUnused(wd);
     }
-    watchLostFolders(told);
+    watchLostFolders(reported);
 }
 
-void stickWatcher::watchLostFolders(notices& told)
+void stickWatcher::watchLostFolders(notices& reported)
 {
     // A folder made again may hold the next one already (mkdir -p): go on while one comes back.
     for (bool found = true; found;) {
@@ -327,7 +327,7 @@ void stickWatcher::watchLostFolders(notices& told)
             if (nativeFileSystem::fileStatus(path).kind != nativeFileSystem::EntryKind::Folder ||
                 !addPath(path))
                 continue;
-            told.folderOf(folders[watchedFolders.value(path)]);
+            reported.folderOf(folders[watchedFolders.value(path)]);
             found = true;
         }
     }

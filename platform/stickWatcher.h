@@ -25,10 +25,10 @@ class QSocketNotifier;
 // made again (a folder above it must be watched), and its notice follows then.
 // fileChanged(file): a watched file was written, changed its attributes, was removed, renamed or
 // replaced. A file that goes, or whose folder goes, is no longer watched afterwards. The end of a
-// write in a file whose change was told is no notice of its folder.
+// write in a file whose change was reported is no notice of its folder.
 //
-// Notices that arrive together are told once each, the files' before the folders'; the files'
-// are told once more together, by filesChanged, for whoever handles them as one batch.
+// Notices that arrive together are reported once each, the files' before the folders'; the files'
+// are reported once more together, by filesChanged, for whoever handles them as one batch.
 class stickWatcher : public fileWatcher
 {
     Q_OBJECT
@@ -50,7 +50,7 @@ private:
     {
         QStringList userPaths;                 // the paths under which it was added as a folder
         QMultiHash<QByteArray, QString> files; // a watched file's name in the folder, and its path
-        QSet<QByteArray> toldChanged;          // watched files whose change was told
+        QSet<QByteArray> reportedChanged;      // watched files whose change was reported
     };
     struct fileWatch
     {
@@ -82,10 +82,10 @@ private:
     // Reads what the kernel holds; events keep their order by serial.
     void drain();
     void readEvents();
-    void handleEvent(const event& e, notices& told);
-    void folderGone(int wd, notices& told);
-    void overflowed(notices& told);
-    void watchLostFolders(notices& told);
+    void handleEvent(const event& e, notices& reported);
+    void folderGone(int wd, notices& reported);
+    void overflowed(notices& reported);
+    void watchLostFolders(notices& reported);
 
     int fd = -1;
     QSocketNotifier* notifier = nullptr;

@@ -46,7 +46,7 @@ bool writeCopy(const QByteArray& bytes, const QString& target)
 bool copyTool(const QString& toolName, const QString& folder)
 {
     const QString target = folder + toolName;
-    if (isSoundCopy(toolName, target))
+    if (isWholeCopy(toolName, target))
         return true;
     const QByteArray bytes = resourceBytes(toolName);
     bool copied = false;
@@ -78,7 +78,7 @@ QStringList toolNames()
     return {archiverName(), ejectToolName()};
 }
 
-bool isSoundCopy(const QString& toolName, const QString& path)
+bool isWholeCopy(const QString& toolName, const QString& path)
 {
     const nativeFileSystem::status st = nativeFileSystem::fileStatus(path);
     if (st.kind != nativeFileSystem::EntryKind::File || st.ownerId != getuid() || st.linkCount != 1 ||

@@ -11,7 +11,7 @@ QString archiverName();
 QString ejectToolName();
 QStringList toolNames();
 
-// Copies each tool into the temporary folder unless a sound copy is already there, owner read and
+// Copies each tool into the temporary folder unless a whole copy is already there, owner read and
 // execute only. The folder is created (mode 0700) when missing and refused when it is not ours.
 // Whatever stands in a tool's place and is not our copy (a link, a file of someone else, a file
 // with other content) is removed first, so a run never goes through a link. A tool that cannot
@@ -20,6 +20,6 @@ bool prepare(const QString& tempPath);
 
 // True when the path holds our copy of the tool: a regular file of ours with one link, the
 // resource's bytes and owner read and execute.
-bool isSoundCopy(const QString& toolName, const QString& path);
+bool isWholeCopy(const QString& toolName, const QString& path);
 
 } // namespace tempTools

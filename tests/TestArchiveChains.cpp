@@ -415,20 +415,20 @@ private Q_SLOTS:
         }
     }
 
-    // No archive fills the temporary folder's volume: one file stops at the room there was when
+    // No archive fills the temporary folder's volume: one file stops at the free space there was when
     // its step began, many files together are stopped when the volume falls below its reserve,
     // and the chain ends either way with its folder gone.
-    void roomOnTheTemporaryVolume_data()
+    void freeSpaceOnTheTemporaryVolume_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("exitCode");
         QTest::newRow("one file larger than the volume") << "large" << 2;
         QTest::newRow("gzip states less than it holds") << "liar" << 2;
-        QTest::newRow("files that together exceed the volume") << "many" << int(archiveChains::NoRoom);
+        QTest::newRow("files that together exceed the volume") << "many" << int(archiveChains::NoFreeSpace);
         QTest::newRow("fits") << "small" << 0;
     }
 
-    void roomOnTheTemporaryVolume()
+    void freeSpaceOnTheTemporaryVolume()
     {
         QFETCH(QString, kind);
         QFETCH(int, exitCode);
@@ -438,7 +438,7 @@ private Q_SLOTS:
         temp = volume.path() + "TillvaneTemp/";
         QVERIFY(tempTools::prepare(temp));
         chains->setTempPath(temp);
-        const qint64 reserve = roomGuard::reserveOf(volume.totalBytes());
+        const qint64 reserve = freeSpaceGuard::reserveOf(volume.totalBytes());
 
         const QString archive = stick + kind + (kind == "many" ? ".qcf" : ".quf");
         if (kind == "large")
@@ -480,7 +480,7 @@ private Q_SLOTS:
 
     // Several chains at once on a small volume: the one that has written most is stopped when the
     // volume falls below its line, and the other, still writing then, goes on to its end.
-    void largestWriterIsStoppedForRoom()
+    void largestWriterIsStoppedForFreeSpace()
     {
         smallVolume volume(8);
         QVERIFY2(volume.isValid(), "cannot mount a small volume here (needs root for a tmpfs, or fusefat)");
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(driver->outcomes.size(), 2);
         for (const outcome& o : std::as_const(driver->outcomes)) {
             if (o.archivePath.endsWith("large.qcf")) {
-                QCOMPARE(o.exitCode, int(archiveChains::NoRoom));
+                QCOMPARE(o.exitCode, int(archiveChains::NoFreeSpace));
             } else {
                 QCOMPARE(o.exitCode, 0);
                 QVERIFY(o.sound);
@@ -532,7 +532,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, total);
         QFETCH(qint64, reserve);
-        QCOMPARE(roomGuard::reserveOf(total), reserve);
+        QCOMPARE(freeSpaceGuard::reserveOf(total), reserve);
     }
 
     // A chain whose archiver cannot run still ends, through its slot, with its queue entry.

@@ -143,7 +143,7 @@ private Q_SLOTS:
             QVERIFY(starts[i].withCommand);
             QCOMPARE(starts[i].life, toolRunner::lifetime::tiedToProgram);
             const QString source = i == 0 ? path : folder;
-            // Every file is capped at the room there was.
+            // Every file is capped at the free space there was.
             const QStringList arguments = starts[i].arguments;
             QCOMPARE(arguments.value(0), QStringLiteral("--max-file-bytes"));
             QVERIFY(arguments.value(1).toLongLong() > 0);

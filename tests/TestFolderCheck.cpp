@@ -75,11 +75,11 @@ private Q_SLOTS:
         QCOMPARE(folderCheck::kindsOfNotice(path), kinds);
     }
 
-    void takers_data()
+    void claimants_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("extensions");
-        QTest::addColumn<QString>("taker");
+        QTest::addColumn<QString>("claimant");
         const QStringList configuration{".vrc", ".qcf"};
         QTest::newRow("Solvik") << "conf.vrc" << configuration << ".vrc";
         QTest::newRow("Quorix") << "field.qcf" << configuration << ".qcf";
@@ -90,12 +90,12 @@ private Q_SLOTS:
         QTest::newRow("root: job collection left alone") << "job.qmf" << QStringList{".quf"} << "";
     }
 
-    void takers()
+    void claimants()
     {
         QFETCH(QString, name);
         QFETCH(QStringList, extensions);
-        QFETCH(QString, taker);
-        QCOMPARE(folderCheck::takerOf(name, extensions), taker);
+        QFETCH(QString, claimant);
+        QCOMPARE(folderCheck::claimantOf(name, extensions), claimant);
     }
 
     // Stick names: regular files matching a pattern without regard to case, by their bytes.

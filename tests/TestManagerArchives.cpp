@@ -526,7 +526,7 @@ private Q_SLOTS:
                     nativeFileSystem::EntryKind::Missing);
         auto manager = managerTesting::open(root);
         for (const QString& tool : tempTools::toolNames())
-            QVERIFY(tempTools::isSoundCopy(tool, tillvaneTempPath + tool));
+            QVERIFY(tempTools::isWholeCopy(tool, tillvaneTempPath + tool));
         QTRY_VERIFY(managerTesting::idle(manager.get()));
     }
 

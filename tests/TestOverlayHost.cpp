@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::newRow("not relayed") << false;
     }
 
-    // The dialog becomes a child covering the window; its end is told only when asked for.
+    // The dialog becomes a child covering the window; its end is reported only when asked for.
     void showsOverTheWindow()
     {
         QFETCH(bool, relayHover);

@@ -52,9 +52,9 @@ public:
     {
         calls << QStringLiteral("entry %1").arg(queueEntry->objectName());
     }
-    void archiveTakerDone(const QString& stickPath) override
+    void archiveClaimEnded(const QString& stickPath) override
     {
-        calls << QStringLiteral("taker ") + stickPath;
+        calls << QStringLiteral("claimant ") + stickPath;
     }
     void stickWriteEnded() override { calls << QStringLiteral("writes"); }
 };
@@ -149,7 +149,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("configuration %1 0").arg(good), QStringLiteral("watch ") + good,
                               QStringLiteral("caption 0")}));
         QCOMPARE(window->calls.count(QStringLiteral("writes")), 2);
-        QVERIFY(window->calls.contains(QStringLiteral("taker ") + sprayer + QStringLiteral("bad.qcf")));
+        QVERIFY(window->calls.contains(QStringLiteral("claimant ") + sprayer + QStringLiteral("bad.qcf")));
         QVERIFY(!window->calls.contains(QStringLiteral("free space")));
 
         window->calls.clear();
@@ -158,9 +158,10 @@ private Q_SLOTS:
         QVERIFY(untilChainsEnd([this] { rows->listQufFile(); }, 1));
         QCOMPARE(rootDirectory_globalPath, root);
         const QString package = root + QStringLiteral("upd.quf");
-        QCOMPARE(window->calls, (QStringList{QStringLiteral("update %1 V3.02-1 0").arg(package),
-                                             QStringLiteral("watch ") + package, QStringLiteral("caption 1"),
-                                             QStringLiteral("taker ") + package, QStringLiteral("writes")}));
+        QCOMPARE(window->calls,
+                 (QStringList{QStringLiteral("update %1 V3.02-1 0").arg(package),
+                              QStringLiteral("watch ") + package, QStringLiteral("caption 1"),
+                              QStringLiteral("claimant ") + package, QStringLiteral("writes")}));
     }
 
     // An added export is copied under a free name beside the one of the same name, read as new, and
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(window->calls,
                  (QStringList{QStringLiteral("copy"), QStringLiteral("configuration %1 1").arg(copied),
                               QStringLiteral("watch ") + copied, QStringLiteral("caption 0"),
-                              QStringLiteral("free space"), QStringLiteral("taker ") + copied,
+                              QStringLiteral("free space"), QStringLiteral("claimant ") + copied,
                               QStringLiteral("writes")}));
     }
 
@@ -190,11 +191,12 @@ private Q_SLOTS:
         QObject entry;
         entry.setObjectName(QStringLiteral("copy"));
         QVERIFY(untilChainsEnd([&] { rows->addNewQufFile(&entry, package); }, 1));
-        QCOMPARE(window->calls, (QStringList{QStringLiteral("update %1 V1-0 1").arg(package),
-                                             QStringLiteral("watch ") + package, QStringLiteral("caption 1"),
-                                             QStringLiteral("highlight 1"), QStringLiteral("free space"),
-                                             QStringLiteral("entry copy"), QStringLiteral("taker ") + package,
-                                             QStringLiteral("writes")}));
+        QCOMPARE(
+            window->calls,
+            (QStringList{QStringLiteral("update %1 V1-0 1").arg(package), QStringLiteral("watch ") + package,
+                         QStringLiteral("caption 1"), QStringLiteral("highlight 1"),
+                         QStringLiteral("free space"), QStringLiteral("entry copy"),
+                         QStringLiteral("claimant ") + package, QStringLiteral("writes")}));
     }
 
     // No row for an archive that already has one, that went while it was read, or whose step
@@ -241,7 +243,7 @@ private Q_SLOTS:
         QStringList expected;
         if (why != QLatin1String("unreadable"))
             expected << QStringLiteral("free space");
-        expected << QStringLiteral("taker ") + path << QStringLiteral("writes");
+        expected << QStringLiteral("claimant ") + path << QStringLiteral("writes");
         QCOMPARE(window->calls, expected);
     }
 

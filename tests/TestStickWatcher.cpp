@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(fileNotices.wait(5000));
     }
 
-    // A name that is not UTF-8 is watched by its bytes: its change and its removal are told.
+    // A name that is not UTF-8 is watched by its bytes: its change and its removal are reported.
     void latin1Names()
     {
         const QByteArray bytes = "caf\xe9.LIC";
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(rewrite.write(" again") == 6);
         rewrite.close();
 
-        // A file that appears and is written: its folder is told, at the latest when it is closed.
+        // A file that appears and is written: its folder is reported, at the latest when it is closed.
         QFile copy(stick->path(QStringLiteral("sprayer/new.vrc")));
         QVERIFY(copy.open(QIODevice::WriteOnly));
         QTRY_COMPARE(noticed(folderNotices), QStringList{sprayer});
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QTRY_COMPARE(noticed(folderNotices), QStringList{version});
     }
 
-    // A watched file replaced by a link is told and no longer watched; the link is never followed.
+    // A watched file replaced by a link is reported and no longer watched; the link is never followed.
     void fileReplacedByALink()
     {
         stickFixture away;

@@ -47,14 +47,14 @@ private Q_SLOTS:
             QCOMPARE(st.kind, nativeFileSystem::EntryKind::File);
             QCOMPARE(st.permissions, uint(S_IRUSR | S_IXUSR));
             QCOMPARE(testFolders::readFile(temp + name), resource(name));
-            QVERIFY(tempTools::isSoundCopy(name, temp + name));
+            QVERIFY(tempTools::isWholeCopy(name, temp + name));
         }
         // The copy runs: with no arguments the launcher hands over to the installed archiver.
         if (!quorixArchiveFixture::archiver().isEmpty())
             QCOMPARE(quorixArchiveFixture::run(temp + "7za", {"i"}), 0);
     }
 
-    // A sound copy stays as it is; a second call copies nothing.
+    // A whole copy stays as it is; a second call copies nothing.
     void soundCopiesStay()
     {
         QVERIFY(tempTools::prepare(temp));
@@ -96,10 +96,10 @@ private Q_SLOTS:
         if (stranger == "hardlink")
             QVERIFY(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(tool).constData()) ==
                     0);
-        QVERIFY(!tempTools::isSoundCopy("7za", tool));
+        QVERIFY(!tempTools::isWholeCopy("7za", tool));
 
         QVERIFY(tempTools::prepare(temp));
-        QVERIFY(tempTools::isSoundCopy("7za", tool));
+        QVERIFY(tempTools::isWholeCopy("7za", tool));
         QCOMPARE(testFolders::readFile(elsewhere), QByteArray("#!/bin/sh\necho hijacked\n"));
         QVERIFY(!QFile::exists(tmp.filePath("nothing")));
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(!tempTools::prepare(temp));
         QVERIFY(log.has({" Cannot copy ", ":/tools/7za", " to ", temp + "7za"}));
         QCOMPARE(testFolders::readFile(temp + "7za/kept.txt"), QByteArray("kept"));
-        QVERIFY(tempTools::isSoundCopy("USB_Disk_Eject", temp + "USB_Disk_Eject"));
+        QVERIFY(tempTools::isWholeCopy("USB_Disk_Eject", temp + "USB_Disk_Eject"));
     }
 
     // A temporary folder that is a link is not used: nothing is written where it points.

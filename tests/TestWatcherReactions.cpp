@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     // A file another program puts on the stick: its folder's notice leads to one check, which
-    // hands each kind of new file to its taker and leaves the listed ones alone.
+    // hands each kind of new file to its claimant and leaves the listed ones alone.
     void newFilesTakenUp_data()
     {
         QTest::addColumn<QString>("file");
@@ -233,13 +233,13 @@ private Q_SLOTS:
         QVERIFY(window->takenUp().isEmpty());
 
         window->inChain.clear();
-        reactions->takerDone(quorixArchive::stickPathOf(archive));
+        reactions->claimEnded(quorixArchive::stickPathOf(archive));
         QVERIFY(checkTimer()->isActive());
         QTRY_COMPARE(window->takenUp(), QStringList{"archive " + archive + " export"});
         QTRY_VERIFY(idle());
 
-        // Only a taker that was left a file brings its folder back.
-        reactions->takerDone(quorixArchive::stickPathOf(archive));
+        // Only a claimant that was left a file brings its folder back.
+        reactions->claimEnded(quorixArchive::stickPathOf(archive));
         QVERIFY(!checkTimer()->isActive());
 
         logCatcher log;
@@ -313,7 +313,7 @@ private Q_SLOTS:
         reactions->checkConfigurationFolder();
         QTRY_VERIFY(idle());
         reactions->stopChecks();
-        reactions->takerDone(stick->path(QStringLiteral("sprayer/LEFT.qcf")));
+        reactions->claimEnded(stick->path(QStringLiteral("sprayer/LEFT.qcf")));
         QVERIFY(!checkTimer()->isActive());
 
         std::unique_ptr<fileWatcher> taken(reactions->takeWatcher());
@@ -326,7 +326,7 @@ private Q_SLOTS:
         reactions->addFileToSystemWatcher(stick->path(QStringLiteral("sprayer/LEFT.qcf")));
         reactions->removeFileFromSystemWatcher(stick->path(QStringLiteral("sprayer/LEFT.qcf")));
         QVERIFY(window->calls.isEmpty());
-        // A file that went is told as gone without the watcher.
+        // A file that went is reported as gone without the watcher.
         QVERIFY(reactions->watchedWhileOnStick(stick->path(QStringLiteral("sprayer/LEFT.qcf"))));
         QVERIFY(!reactions->watchedWhileOnStick(stick->path(QStringLiteral("sprayer/NONE.qcf"))));
     }

@@ -16,13 +16,13 @@
 // until its owner releases it; the next largest goes only while what stays is still below the
 // line, and the others go on. The line is twice the reserve: what a writer still writes while it
 // is being stopped comes out of the lower half.
-class roomGuard
+class freeSpaceGuard
 {
 public:
-    roomGuard();
-    ~roomGuard();
-    roomGuard(const roomGuard&) = delete;
-    roomGuard& operator=(const roomGuard&) = delete;
+    freeSpaceGuard();
+    ~freeSpaceGuard();
+    freeSpaceGuard(const freeSpaceGuard&) = delete;
+    freeSpaceGuard& operator=(const freeSpaceGuard&) = delete;
 
     // The reserve of a volume: a twentieth, at least 1 MiB and at most 256 MiB (a twentieth of a
     // large disk would refuse every archive on a fairly full one).
@@ -31,7 +31,7 @@ public:
     // The folder whose volume is watched.
     void setFolder(const QString& folder);
     // Free bytes above the line now; negative below it, or when the volume cannot be read.
-    qint64 room() const;
+    qint64 freeSpace() const;
 
     // A process that writes into its own folder on the watched volume, under the owner's key.
     void addWriter(int key, qint64 pid, const QString& folder);
@@ -50,10 +50,10 @@ private:
         qint64 comingBack = 0; // what its folder held when it was stopped
     };
 
-    qint64 roomOf(const QByteArray& volumePath) const;
+    qint64 freeSpaceOf(const QByteArray& volumePath) const;
     bool anyRunning() const;
     void watch();
-    // Stops the largest writer while the room, with what comes back, is below the line.
+    // Stops the largest writer while the free space, with what comes back, is below the line.
     void judge(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex;

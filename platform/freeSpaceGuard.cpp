@@ -1,4 +1,4 @@
-#include "platform/roomGuard.h"
+#include "platform/freeSpaceGuard.h"
 
 #include "platform/fileSizeProbe.h"
 #include "platform/nativeFileSystem.h"
@@ -16,20 +16,20 @@ namespace {
 constexpr auto pollInterval = std::chrono::milliseconds(1);
 
 // Free bytes above the line of the volume that holds the path; false when it cannot be read.
-bool readRoom(const QByteArray& path, qint64* room)
+bool readFreeSpace(const QByteArray& path, qint64* freeSpace)
 {
     struct statvfs fs;
     if (path.isEmpty() || ::statvfs(path.constData(), &fs) != 0)
         return false;
     const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
-    *room = freeBytes - 2 * roomGuard::reserveOf(qint64(fs.f_blocks) * qint64(fs.f_frsize));
+    *freeSpace = freeBytes - 2 * freeSpaceGuard::reserveOf(qint64(fs.f_blocks) * qint64(fs.f_frsize));
     return true;
 }
 } // namespace
 
-roomGuard::roomGuard() : watcher([this] { watch(); }) {}
+freeSpaceGuard::freeSpaceGuard() : watcher([this] { watch(); }) {}
 
-roomGuard::~roomGuard()
+freeSpaceGuard::~freeSpaceGuard()
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -39,30 +39,30 @@ roomGuard::~roomGuard()
     watcher.join();
 }
 
-qint64 roomGuard::reserveOf(qint64 totalBytes)
+qint64 freeSpaceGuard::reserveOf(qint64 totalBytes)
 {
     constexpr qint64 mib = 1024 * 1024;
     return qBound(mib, totalBytes / 20, 256 * mib);
 }
 
-void roomGuard::setFolder(const QString& folder)
+void freeSpaceGuard::setFolder(const QString& folder)
 {
     std::lock_guard<std::mutex> lock(mutex);
     path = nativeFileSystem::encodeName(folder);
 }
 
-qint64 roomGuard::room() const
+qint64 freeSpaceGuard::freeSpace() const
 {
     QByteArray volumePath;
     {
         std::lock_guard<std::mutex> lock(mutex);
         volumePath = path;
     }
-    qint64 room = -1;
-    return readRoom(volumePath, &room) ? room : -1;
+    qint64 freeSpace = -1;
+    return readFreeSpace(volumePath, &freeSpace) ? freeSpace : -1;
 }
 
-void roomGuard::addWriter(int key, qint64 pid, const QString& folder)
+void freeSpaceGuard::addWriter(int key, qint64 pid, const QString& folder)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -74,7 +74,7 @@ void roomGuard::addWriter(int key, qint64 pid, const QString& folder)
     wake.notify_all();
 }
 
-bool roomGuard::writerEnded(int key)
+bool freeSpaceGuard::writerEnded(int key)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const auto found = writers.find(key);
@@ -87,13 +87,13 @@ bool roomGuard::writerEnded(int key)
     return stopped;
 }
 
-void roomGuard::release(int key)
+void freeSpaceGuard::release(int key)
 {
     std::lock_guard<std::mutex> lock(mutex);
     writers.erase(key);
 }
 
-bool roomGuard::anyRunning() const
+bool freeSpaceGuard::anyRunning() const
 {
     for (const auto& [key, w] : writers)
         if (w.running && !w.stopped)
@@ -101,7 +101,7 @@ bool roomGuard::anyRunning() const
     return false;
 }
 
-void roomGuard::watch()
+void freeSpaceGuard::watch()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (!ending) {
@@ -114,20 +114,20 @@ void roomGuard::watch()
     }
 }
 
-void roomGuard::judge(std::unique_lock<std::mutex>& lock)
+void freeSpaceGuard::judge(std::unique_lock<std::mutex>& lock)
 {
     while (!ending) {
-        qint64 room = 0;
-        if (!readRoom(path, &room))
+        qint64 freeSpace = 0;
+        if (!readFreeSpace(path, &freeSpace))
             return;
         QList<std::pair<int, QString>> candidates;
         for (const auto& [key, w] : writers) {
             if (w.stopped)
-                room += w.comingBack;
+                freeSpace += w.comingBack;
             else if (w.running)
                 candidates.append({key, w.folder});
         }
-        if (room >= 0 || candidates.isEmpty())
+        if (freeSpace >= 0 || candidates.isEmpty())
             return;
         // The folders are measured without the lock: the owner's calls never wait for a listing.
         lock.unlock();
