@@ -213,7 +213,7 @@ public Q_SLOTS:
     void processDirectoryChanged() { reactions->processDirectoryChanged(); }
     void displayDirectoryChange(const QString& path) { reactions->displayDirectoryChange(path); }
     void displayFileChange(const QString& path) { reactions->displayFileChange(path); }
-    // The files that one read of the watcher told, handled as one batch.
+    // The files that one read of the watcher reported, handled as one batch.
     void displayFileChanges(const QStringList& paths) { reactions->displayFileChanges(paths); }
 
     // The overlay protocol (usbManagerWidgetOverlay.cpp, kept by overlayHost).

@@ -82,7 +82,7 @@ public:
     void checkQuorixUpdateFolder();
     void checkVrcUpdateFolder();
     void displayFileChange(const QString& path) { displayFileChanges({path}); }
-    // The files that one read of the watcher told, handled as one batch.
+    // The files that one read of the watcher reported, handled as one batch.
     void displayFileChanges(const QStringList& paths);
     // A chain's archive, or a folder whose check worker is done: a folder left to it is checked.
     void claimEnded(const QString& path);

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // What the manager asks of the watcher over the stick's folders and files: the calls and notices
-// of QFileSystemWatcher, and the files of one batch told together. stickWatcher is the system's.
+// of QFileSystemWatcher, and the files of one batch reported together. stickWatcher is the system's.
 class fileWatcher : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,6 @@ public:
 Q_SIGNALS:
     void directoryChanged(const QString& path);
     void fileChanged(const QString& path);
-    // The files of one batch, in the order told, after their fileChanged.
+    // The files of one batch, in the order reported, after their fileChanged.
     void filesChanged(const QStringList& paths);
 };

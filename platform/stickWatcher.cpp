@@ -100,7 +100,7 @@ bool stickWatcher::addPath(const QString& path)
     const qsizetype slash = bytes.lastIndexOf('/');
     const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes.left(slash);
     const QByteArray name = bytes.mid(slash + 1);
-    // What the kernel told before this moment is not the file's, even when it names it.
+    // What the kernel reported before this moment is not the file's, even when it names it.
     drain();
     const int wd = watchFolder(parent, true);
     if (wd < 0)

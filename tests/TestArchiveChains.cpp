@@ -50,7 +50,7 @@ QStringList treeOf(const QString& folder, const QString& prefix = QString())
 } // namespace
 
 // The unpacking chains with the real archiver on real folders: one folder per chain inside the
-// temporary folder, awkward and hostile names and archives, the room on the temporary volume, and
+// temporary folder, awkward and hostile names and archives, the free space on the temporary volume, and
 // chains that end however their steps end.
 class TestArchiveChains : public QObject
 {
@@ -487,7 +487,7 @@ private Q_SLOTS:
         temp = volume.path() + "TillvaneTemp/";
         QVERIFY(tempTools::prepare(temp));
         chains->setTempPath(temp);
-        // Together more than the room above the line; the smaller fits alone.
+        // Together more than the free space above the line; the smaller fits alone.
         QList<member> large, small;
         for (int i = 0; i < 40; ++i)
             large << member{QStringLiteral("part%1.bin").arg(i), QByteArray(256 * 1024, char(i))};

@@ -438,9 +438,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         fakeVolumes volumes;
-        fakeVolumes::volume told;
-        told.fileSystem = fileSystem;
-        volumes.add(stick.path() + QLatin1Char('/'), told);
+        fakeVolumes::volume reported;
+        reported.fileSystem = fileSystem;
+        volumes.add(stick.path() + QLatin1Char('/'), reported);
         ownedDialog<editConfigurationNameDialog> dialog(new editConfigurationNameDialog(
             record(sprayer() + QStringLiteral("field 3.vrc")), 1, managerGeometry(), volumes));
         outcome seen;

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(copy.write(QByteArray(100000, 'x')) == 100000);
         copy.close();
         QTRY_COMPARE(noticed(folderNotices), QStringList{sprayer});
-        // The rewritten file never told its folder.
+        // The rewritten file never reported its folder.
         QCOMPARE(noticed(fileNotices), QStringList{listed});
     }
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(watcher.fileCount(), 1);
     }
 
-    // A watched folder that is removed and made again is watched again, and told.
+    // A watched folder that is removed and made again is watched again, and reported.
     void folderMadeAgain()
     {
         QVERIFY(stick->addFile(QStringLiteral("sprayer/version/UPD.vrc"), "1"));
