@@ -4,11 +4,11 @@
 #include "manager/usbManagerWidget.h"
 
 #include "drives/UsbStickWidget.h"
-#include "manager/archiveChains.h"
+#include "manager/archives/archiveChains.h"
 #include "manager/customTabWidget.h"
+#include "manager/dialogs/overlayHost.h"
+#include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 #include "manager/dropZone.h"
-#include "manager/overlayHost.h"
-#include "manager/shpOrLocalizedSprayingDialog.h"
 #include "widgets/doubleCircleButtonsContainer.h"
 #include "widgets/multiButtonContainer.h"
 

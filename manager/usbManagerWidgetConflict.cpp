@@ -2,7 +2,7 @@
 // lends it the update tab's caption, the action buttons and the stick-writer count.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/fileConflictDialog.h"
+#include "manager/dialogs/fileConflictDialog.h"
 
 void usbManagerWidget::showConflictQuestion(fileConflictDialog* dialog)
 {

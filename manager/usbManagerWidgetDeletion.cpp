@@ -1,7 +1,7 @@
 // Deleting the selected file: fileDeletion holds the steps; the window shows its question.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/deleteFileDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
 
 QRect usbManagerWidget::managerGeometry() const
 {

@@ -3,9 +3,9 @@
 #include "manager/usbManagerWidget.h"
 
 #include "drives/UsbStickWidget.h"
-#include "manager/archiveChains.h"
-#include "manager/ejectFlow.h"
-#include "manager/ejectUsbDialog.h"
+#include "manager/archives/archiveChains.h"
+#include "manager/dialogs/ejectUsbDialog.h"
+#include "manager/flows/ejectFlow.h"
 #include "platform/stickWatcher.h"
 
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 // and the new-file dots (shared with the Quorix rows) and the licence label.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/stickListing.h"
-#include "manager/stickListingRules.h"
+#include "manager/flows/stickListing.h"
+#include "manager/rules/stickListingRules.h"
 #include "widgets/multiButtonContainer.h"
 
 #include <QLabel>

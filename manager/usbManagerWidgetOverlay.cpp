@@ -1,7 +1,7 @@
 // The overlay protocol that every dialog of the manager follows, kept by overlayHost.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/overlayHost.h"
+#include "manager/dialogs/overlayHost.h"
 
 void usbManagerWidget::applyBlur()
 {

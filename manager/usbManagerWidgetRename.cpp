@@ -2,7 +2,7 @@
 // dialog and lends it the watcher's bookkeeping.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/editConfigurationNameDialog.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
 
 void usbManagerWidget::showRenameQuestion(editConfigurationNameDialog* dialog)
 {

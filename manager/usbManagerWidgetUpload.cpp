@@ -2,8 +2,8 @@
 // the dialog's place and its watcher.
 #include "manager/usbManagerWidget.h"
 
-#include "manager/ftpFileTransfertDialog.h"
-#include "manager/uploadFlow.h"
+#include "manager/upload/ftpFileTransfertDialog.h"
+#include "manager/upload/uploadFlow.h"
 
 void usbManagerWidget::openTransfertQmfFileWindow()
 {

@@ -3,9 +3,9 @@
 #include "manager/usbManagerWidget.h"
 
 #include "app/globals.h"
-#include "manager/archiveChains.h"
-#include "manager/stickListing.h"
-#include "manager/timeSlicedQueue.h"
+#include "manager/archives/archiveChains.h"
+#include "manager/flows/stickListing.h"
+#include "manager/rules/timeSlicedQueue.h"
 
 #include <QTimer>
 

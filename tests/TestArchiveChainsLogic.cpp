@@ -1,4 +1,4 @@
-#include "manager/archiveChains.h"
+#include "manager/archives/archiveChains.h"
 
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"

@@ -1,9 +1,9 @@
-#include "manager/configurationRename.h"
+#include "manager/flows/configurationRename.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/editConfigurationNameDialog.h"
-#include "manager/fileTabs.h"
-#include "manager/stickLayout.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
+#include "manager/rules/stickLayout.h"
+#include "manager/tabs/fileTabs.h"
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"
 

@@ -1,5 +1,5 @@
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/copyQueue.h"
+#include "manager/flows/copyQueue.h"
 #include "workers/fileInfoMetaTypes.h"
 #include "workers/handleCopyQmf_Thread.h"
 #include "workers/handleCopyQuf_Thread.h"

@@ -1,4 +1,4 @@
-#include "manager/deleteFileDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
 #include "platform/nativeFileSystem.h"
 
 #include "support/overlayDialogTesting.h"

@@ -1,5 +1,5 @@
-#include "manager/configurationNameRule.h"
-#include "manager/editConfigurationNameDialog.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
+#include "manager/rules/configurationNameRule.h"
 #include "platform/nativeFileSystem.h"
 #include "workers/fileInfoMetaTypes.h"
 

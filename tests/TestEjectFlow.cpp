@@ -1,8 +1,8 @@
-#include "manager/ejectFlow.h"
+#include "manager/flows/ejectFlow.h"
 
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/ejectUsbDialog.h"
+#include "manager/dialogs/ejectUsbDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/tempTools.h"
 

@@ -1,4 +1,4 @@
-#include "manager/ejectFlow.h"
+#include "manager/flows/ejectFlow.h"
 
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"

@@ -1,4 +1,4 @@
-#include "manager/ejectUsbDialog.h"
+#include "manager/dialogs/ejectUsbDialog.h"
 
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"

@@ -1,4 +1,4 @@
-#include "manager/fileConflictDialog.h"
+#include "manager/dialogs/fileConflictDialog.h"
 #include "workers/fileInfoMetaTypes.h"
 
 #include "support/overlayDialogTesting.h"

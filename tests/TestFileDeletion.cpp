@@ -1,9 +1,9 @@
-#include "manager/fileDeletion.h"
+#include "manager/flows/fileDeletion.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/deleteFileDialog.h"
-#include "manager/fileTabs.h"
-#include "manager/stickLayout.h"
+#include "manager/dialogs/deleteFileDialog.h"
+#include "manager/rules/stickLayout.h"
+#include "manager/tabs/fileTabs.h"
 
 #include "support/logCatcher.h"
 #include "support/stickFixture.h"

@@ -1,4 +1,4 @@
-#include "manager/fileTab.h"
+#include "manager/tabs/fileTab.h"
 
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"

@@ -1,4 +1,4 @@
-#include "manager/folderCheck.h"
+#include "manager/rules/folderCheck.h"
 
 #include "platform/nativeFileSystem.h"
 #include "support/baseTestMain.h"

@@ -1,4 +1,4 @@
-#include "manager/folderCheckWorker.h"
+#include "manager/rules/folderCheckWorker.h"
 
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"

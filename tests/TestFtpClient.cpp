@@ -1,4 +1,4 @@
-#include "manager/ftpUploadRules.h"
+#include "manager/upload/ftpUploadRules.h"
 #include "platform/ftpClient.h"
 #include "platform/ftpWorker.h"
 

@@ -1,4 +1,4 @@
-#include "manager/ftpFileTransfertDialog.h"
+#include "manager/upload/ftpFileTransfertDialog.h"
 #include "platform/ftpClient.h"
 #include "platform/ftpWorker.h"
 #include "platform/nativeFileSystem.h"

@@ -1,4 +1,4 @@
-#include "manager/handleHashFile_Thread.h"
+#include "manager/upload/handleHashFile_Thread.h"
 
 #include "support/baseTestMain.h"
 #include "support/testFolders.h"

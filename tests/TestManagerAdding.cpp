@@ -4,7 +4,7 @@
 #include "drives/UsbStickWidget.h"
 #include "drives/usbMemoryWidget.h"
 #include "manager/customTabWidget.h"
-#include "manager/shpOrLocalizedSprayingDialog.h"
+#include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
 #include "platform/volumeLane.h"

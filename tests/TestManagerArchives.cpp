@@ -1,7 +1,7 @@
 #include "manager/usbManagerWidget.h"
 
 #include "app/globals.h"
-#include "manager/archiveChains.h"
+#include "manager/archives/archiveChains.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
 #include "platform/nativeFileSystem.h"

@@ -1,7 +1,7 @@
 #include "manager/usbManagerWidget.h"
 
 #include "manager/customTabWidget.h"
-#include "manager/fileConflictDialog.h"
+#include "manager/dialogs/fileConflictDialog.h"
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"
 #include "workers/fileWorkerThread.h"

@@ -2,8 +2,8 @@
 
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
-#include "manager/deleteFileDialog.h"
-#include "manager/editConfigurationNameDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"

@@ -2,12 +2,12 @@
 
 #include "drives/UsbStickWidget.h"
 #include "manager/customTabWidget.h"
-#include "manager/deleteFileDialog.h"
-#include "manager/editConfigurationNameDialog.h"
-#include "manager/fileConflictDialog.h"
-#include "manager/overlayDialog.h"
-#include "manager/overlayFadeEffect.h"
-#include "manager/shpOrLocalizedSprayingDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
+#include "manager/dialogs/fileConflictDialog.h"
+#include "manager/dialogs/overlayDialog.h"
+#include "manager/dialogs/overlayFadeEffect.h"
+#include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 #include "widgets/customListView.h"
 #include "workers/fileWorkerThread.h"
 

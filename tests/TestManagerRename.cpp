@@ -2,7 +2,7 @@
 
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
-#include "manager/editConfigurationNameDialog.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"

@@ -1,8 +1,8 @@
 #include "manager/usbManagerWidget.h"
 
 #include "manager/customTabWidget.h"
-#include "manager/ftpFileTransfertDialog.h"
-#include "manager/ftpUploadRules.h"
+#include "manager/upload/ftpFileTransfertDialog.h"
+#include "manager/upload/ftpUploadRules.h"
 #include "widgets/customListView.h"
 #include "widgets/customQGraphicsView.h"
 #include "widgets/doubleCircleButtonsContainer.h"

@@ -1,7 +1,7 @@
 #include "manager/usbManagerWidget.h"
 
 #include "manager/customTabWidget.h"
-#include "manager/workerQueue.h"
+#include "manager/rules/workerQueue.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"

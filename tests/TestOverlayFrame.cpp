@@ -1,8 +1,8 @@
-#include "manager/deleteFileDialog.h"
-#include "manager/editConfigurationNameDialog.h"
-#include "manager/ejectUsbDialog.h"
-#include "manager/fileConflictDialog.h"
-#include "manager/shpOrLocalizedSprayingDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
+#include "manager/dialogs/editConfigurationNameDialog.h"
+#include "manager/dialogs/ejectUsbDialog.h"
+#include "manager/dialogs/fileConflictDialog.h"
+#include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 #include "workers/fileInfoMetaTypes.h"
 
 #include "support/overlayDialogTesting.h"

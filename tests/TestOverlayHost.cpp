@@ -1,7 +1,7 @@
-#include "manager/deleteFileDialog.h"
-#include "manager/overlayBlurEffect.h"
-#include "manager/overlayHost.h"
-#include "manager/shpOrLocalizedSprayingDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
+#include "manager/dialogs/overlayBlurEffect.h"
+#include "manager/dialogs/overlayHost.h"
+#include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"

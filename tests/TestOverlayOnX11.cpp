@@ -2,8 +2,8 @@
 
 #include "drives/UsbStickWidget.h"
 #include "manager/customTabWidget.h"
-#include "manager/deleteFileDialog.h"
-#include "manager/ejectUsbDialog.h"
+#include "manager/dialogs/deleteFileDialog.h"
+#include "manager/dialogs/ejectUsbDialog.h"
 #include "widgets/circleButtonContainer.h"
 #include "widgets/customListView.h"
 #include "widgets/customQGraphicsView.h"

@@ -1,4 +1,4 @@
-#include "manager/quorixArchive.h"
+#include "manager/archives/quorixArchive.h"
 
 #include "platform/nativeFileSystem.h"
 #include "support/baseTestMain.h"

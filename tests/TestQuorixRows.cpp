@@ -1,10 +1,10 @@
-#include "manager/quorixRows.h"
+#include "manager/archives/quorixRows.h"
 
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/archiveChains.h"
-#include "manager/fileTabs.h"
-#include "manager/stickLayout.h"
+#include "manager/archives/archiveChains.h"
+#include "manager/rules/stickLayout.h"
+#include "manager/tabs/fileTabs.h"
 
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"

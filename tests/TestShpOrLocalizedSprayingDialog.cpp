@@ -1,4 +1,4 @@
-#include "manager/shpOrLocalizedSprayingDialog.h"
+#include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 
 #include "support/overlayDialogTesting.h"
 #include "support/paintedControlTesting.h"

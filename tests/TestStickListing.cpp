@@ -1,11 +1,11 @@
-#include "manager/stickListing.h"
+#include "manager/flows/stickListing.h"
 
 #include "app/globals.h"
 #include "app/startUp.h"
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/fileTabs.h"
-#include "manager/stickLayout.h"
-#include "manager/timeSlicedQueue.h"
+#include "manager/rules/stickLayout.h"
+#include "manager/rules/timeSlicedQueue.h"
+#include "manager/tabs/fileTabs.h"
 #include "workers/handleVrcFile_Thread.h"
 
 #include "support/stickFixture.h"

@@ -1,4 +1,4 @@
-#include "manager/stickListingRules.h"
+#include "manager/rules/stickListingRules.h"
 
 #include "platform/nativeFileSystem.h"
 

@@ -1,4 +1,4 @@
-#include "manager/timeSlicedQueue.h"
+#include "manager/rules/timeSlicedQueue.h"
 
 #include "support/baseTestMain.h"
 

@@ -1,11 +1,11 @@
-#include "manager/updateConflictFlow.h"
+#include "manager/flows/updateConflictFlow.h"
 
 #include "app/globals.h"
 #include "app/startUp.h"
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/fileConflictDialog.h"
-#include "manager/fileTabs.h"
-#include "manager/stickLayout.h"
+#include "manager/dialogs/fileConflictDialog.h"
+#include "manager/rules/stickLayout.h"
+#include "manager/tabs/fileTabs.h"
 #include "workers/fileHelpers.h"
 #include "workers/handleVrcFile_Thread.h"
 

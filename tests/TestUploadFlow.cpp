@@ -1,7 +1,7 @@
-#include "manager/uploadFlow.h"
+#include "manager/upload/uploadFlow.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/stickListingRules.h"
+#include "manager/rules/stickListingRules.h"
 #include "platform/stickFileSystem.h"
 #include "widgets/customListView.h"
 

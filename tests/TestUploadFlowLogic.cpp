@@ -1,8 +1,8 @@
-#include "manager/uploadFlow.h"
+#include "manager/upload/uploadFlow.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/ftpFileTransfertDialog.h"
-#include "manager/stickListingRules.h"
+#include "manager/rules/stickListingRules.h"
+#include "manager/upload/ftpFileTransfertDialog.h"
 #include "platform/stickFileSystem.h"
 #include "widgets/customListView.h"
 

@@ -5,7 +5,7 @@
 #include "drives/usbMemoryWidget.h"
 #include "manager/customTabWidget.h"
 #include "manager/fileAddedIndicator.h"
-#include "manager/timeSlicedQueue.h"
+#include "manager/rules/timeSlicedQueue.h"
 #include "platform/nativeFileSystem.h"
 #include "platform/stickWatcher.h"
 #include "widgets/customListView.h"

@@ -1,4 +1,4 @@
-#include "manager/workerQueue.h"
+#include "manager/rules/workerQueue.h"
 
 #include "support/baseTestMain.h"
 

@@ -6,7 +6,7 @@
 // collection's arrival, and is also given up to the success, companion included. The median of a
 // few rounds counts, the order turning from round to round. Debug output is dropped so that the
 // terminal does not set the pace.
-#include "manager/ftpFileTransfertDialog.h"
+#include "manager/upload/ftpFileTransfertDialog.h"
 #include "platform/ftpClient.h"
 
 #include "benchmarks/benchmarkMain.h"

@@ -6,7 +6,7 @@
 // "--count N" takes N of each kind, "--rounds R" runs R alternating rounds (default 5).
 #include "app/globals.h"
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/archiveChains.h"
+#include "manager/archives/archiveChains.h"
 #include "manager/usbManagerWidget.h"
 #include "platform/tempTools.h"
 #include "workers/fileWorkerThread.h"

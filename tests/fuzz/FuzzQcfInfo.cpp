@@ -2,7 +2,7 @@
 // texts that the archive chains read back. Any crash, out-of-bounds read or undefined behaviour is
 // a finding; so is a sound export with a file that has no check, a folder name that could leave
 // the temporary folder, or a command that does not read back into its own paths.
-#include "manager/quorixArchive.h"
+#include "manager/archives/quorixArchive.h"
 
 #include <QCoreApplication>
 #include <QFile>

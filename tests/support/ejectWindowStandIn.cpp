@@ -1,6 +1,6 @@
 #include "support/ejectWindowStandIn.h"
 
-#include "manager/ejectUsbDialog.h"
+#include "manager/dialogs/ejectUsbDialog.h"
 
 ejectWindowStandIn::ejectWindowStandIn() : watcher(new QObject) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/ejectFlow.h"
+#include "manager/flows/ejectFlow.h"
 
 #include <QPointer>
 #include <QStringList>

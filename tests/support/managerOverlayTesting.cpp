@@ -1,6 +1,6 @@
 #include "support/managerOverlayTesting.h"
 
-#include "manager/fileTab.h"
+#include "manager/tabs/fileTab.h"
 #include "manager/usbManagerWidget.h"
 #include "platform/nativeFileSystem.h"
 #include "widgets/customQGraphicsView.h"

@@ -1,10 +1,10 @@
 #include "support/managerTesting.h"
 
 #include "drives/usbDriveInfoStruct.h"
-#include "manager/archiveChains.h"
-#include "manager/timeSlicedQueue.h"
+#include "manager/archives/archiveChains.h"
+#include "manager/rules/timeSlicedQueue.h"
+#include "manager/rules/workerQueue.h"
 #include "manager/usbManagerWidget.h"
-#include "manager/workerQueue.h"
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"
 #include "workers/fileWorkerThread.h"

@@ -1,6 +1,6 @@
 #include "support/quorixChainDriver.h"
 
-#include "manager/quorixArchive.h"
+#include "manager/archives/quorixArchive.h"
 #include "platform/nativeFileSystem.h"
 
 #include <QDeadlineTimer>

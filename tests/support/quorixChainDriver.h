@@ -1,6 +1,6 @@
 #pragma once
 
-#include "manager/archiveChains.h"
+#include "manager/archives/archiveChains.h"
 #include "workers/configurationFileInfoStruct.h"
 #include "workers/updateFileInfoStruct.h"
 
