@@ -290,11 +290,19 @@ qint64 runFromShell(const QString& launcher, const QString& tempPath, const QStr
     for (const QString& folder : folders)
         script += QLatin1Char(' ') + quoted(folder);
     script += QLatin1Char('\n');
+    // From a file: two hundred archives under a long temporary path make a script longer than
+    // the kernel takes as one argument.
+    const QString scriptPath = tempPath + QStringLiteral("unpack-all.sh");
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::WriteOnly) || scriptFile.write(script.toUtf8()) < 0)
+        return -1;
+    scriptFile.close();
     QElapsedTimer timer;
     timer.start();
-    if (run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, QString(), nullptr, 600000) != 0)
-        return -1;
-    return timer.elapsed();
+    const int exitCode = run(QStringLiteral("/bin/sh"), {scriptPath}, QString(), nullptr, 600000);
+    const qint64 elapsed = timer.elapsed();
+    QFile::remove(scriptPath);
+    return exitCode == 0 ? elapsed : -1;
 }
 
 } // namespace quorixArchiveFixture
