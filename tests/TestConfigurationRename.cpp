@@ -1,32 +1,26 @@
 #include "manager/flows/configurationRename.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/dialogs/editConfigurationNameDialog.h"
-#include "manager/rules/stickLayout.h"
-#include "manager/tabs/fileTabs.h"
 #include "widgets/configurationLineItem.h"
 #include "widgets/customListView.h"
 
 #include "support/fakeVolumes.h"
-#include "support/stickFixture.h"
+#include "support/objectStickFixture.h"
 #include "support/testMain.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 #include <memory>
 
 namespace {
-const QRect managerRect(100, 50, 880, 650);
-
 // The window's part, written down in order; the dialog is kept, shown nowhere.
 class windowStandIn : public configurationRename::host
 {
 public:
     QStringList calls;
-    QList<QPointer<editConfigurationNameDialog>> dialogs;
+    objectStickFixture::keptDialogs<editConfigurationNameDialog> dialogs;
 
-    QRect managerGeometry() const override { return managerRect; }
+    QRect managerGeometry() const override { return objectStickFixture::managerGeometry(); }
     void showRenameQuestion(editConfigurationNameDialog* dialog) override { dialogs << dialog; }
     void watchStickFile(const QString& path) override { calls << QStringLiteral("watch ") + path; }
     void unwatchStickFile(const QString& path) override { calls << QStringLiteral("unwatch ") + path; }
@@ -42,10 +36,7 @@ class TestConfigurationRename : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<stickLayout> layout;
-    std::unique_ptr<QWidget> tableParent;
-    std::unique_ptr<fileTabs> tabs;
+    std::unique_ptr<objectStickFixture> stick;
     std::unique_ptr<windowStandIn> window;
     fakeVolumes volumes;
     std::unique_ptr<configurationRename> renamer;
@@ -67,34 +58,20 @@ private:
 private Q_SLOTS:
     void init()
     {
-        stick = std::make_unique<stickFixture>();
-        selectedUsbDrivePath = stick->root();
-        layout = std::make_unique<stickLayout>(stick->root());
-        tableParent = std::make_unique<QWidget>();
-        tabs = std::make_unique<fileTabs>();
-        tabs->configurationTab.setTable(new customListView({QStringLiteral("Type"), QStringLiteral("Name"),
-                                                            QStringLiteral("Serial"), QStringLiteral("Date")},
-                                                           {80, 300, 150, 115}, QRect(0, 0, 700, 357),
-                                                           tableParent.get()));
+        stick = std::make_unique<objectStickFixture>();
         window = std::make_unique<windowStandIn>();
-        renamer = std::make_unique<configurationRename>(*tabs, *layout, volumes, *window);
+        renamer = std::make_unique<configurationRename>(stick->tabs, stick->layout, volumes, *window);
         for (const QString& name : {QStringLiteral("A.vrc"), QStringLiteral("B.vrc")}) {
             QVERIFY(stick->addFile(QStringLiteral("sprayer/") + name, "c"));
-            tabs->configurationTab.append(
+            stick->tabs.configurationTab.append(
                 record(name), {QStringLiteral("Solvik"), name, "8000512258", "15/06/2025"}, false);
         }
     }
     void cleanup()
     {
-        for (const QPointer<editConfigurationNameDialog>& dialog : std::as_const(window->dialogs))
-            delete dialog.data();
         renamer.reset();
         window.reset();
-        tabs.reset();
-        tableParent.reset();
-        layout.reset();
         stick.reset();
-        selectedUsbDrivePath.clear();
     }
 
     // The file takes its new name; the row, its record and the watch follow, and the rename is
@@ -108,10 +85,11 @@ private Q_SLOTS:
         QCOMPARE(window->calls,
                  QStringList({QStringLiteral("unwatch ") + stick->path("sprayer/B.vrc"),
                               QStringLiteral("renaming"), QStringLiteral("watch ") + newPath}));
-        QCOMPARE(tabs->configurationTab.records().at(1).configurationFilePath, newPath);
-        QCOMPARE(tabs->configurationTab.table()->lineItem(1)->getTexts(),
+        QCOMPARE(stick->tabs.configurationTab.records().at(1).configurationFilePath, newPath);
+        QCOMPARE(stick->tabs.configurationTab.table()->lineItem(1)->getTexts(),
                  QStringList({"Solvik", "FIELD.vrc", "8000512258", "15/06/2025"}));
-        QCOMPARE(tabs->configurationTab.records().at(0).configurationFilePath, stick->path("sprayer/A.vrc"));
+        QCOMPARE(stick->tabs.configurationTab.records().at(0).configurationFilePath,
+                 stick->path("sprayer/A.vrc"));
     }
 
     // Nothing is touched when the row stands for another file now, or the new name leaves the
@@ -143,7 +121,8 @@ private Q_SLOTS:
         QCOMPARE(window->calls, QStringList({QStringLiteral("unwatch ") + stick->path("sprayer/B.vrc"),
                                              QStringLiteral("renaming"), QStringLiteral("refused"),
                                              QStringLiteral("watch ") + stick->path("sprayer/B.vrc")}));
-        QCOMPARE(tabs->configurationTab.records().at(1).configurationFilePath, stick->path("sprayer/B.vrc"));
+        QCOMPARE(stick->tabs.configurationTab.records().at(1).configurationFilePath,
+                 stick->path("sprayer/B.vrc"));
 
         window->calls.clear();
         QVERIFY(QFile::remove(stick->path(QStringLiteral("sprayer/B.vrc"))));
@@ -158,7 +137,7 @@ private Q_SLOTS:
     {
         renamer->editConfigurationName();
         QVERIFY(window->dialogs.isEmpty());
-        tabs->select(fileTabs::ConfigurationTab, 0);
+        stick->tabs.select(fileTabs::ConfigurationTab, 0);
         renamer->editConfigurationName();
         QCOMPARE(window->dialogs.size(), 1);
         QVERIFY(window->dialogs.at(0));

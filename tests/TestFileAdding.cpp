@@ -1,17 +1,13 @@
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/dialogs/shpOrLocalizedSprayingDialog.h"
 #include "manager/flows/copyQueue.h"
 #include "manager/flows/fileAdding.h"
-#include "manager/rules/stickLayout.h"
-#include "manager/tabs/fileTabs.h"
 #include "workers/fileInfoMetaTypes.h"
 
-#include "support/stickFixture.h"
+#include "support/objectStickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 
 #include <QMimeData>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -28,16 +24,10 @@ class windowStandIn : public copyQueue::host, public fileAdding::host
 public:
     QStringList calls;
     QWidget window;
-    QList<QPointer<shpOrLocalizedSprayingDialog>> questions;
+    objectStickFixture::keptDialogs<shpOrLocalizedSprayingDialog> questions;
     QList<qmfFileInfoStruct> jobCollections;
     // The package whose reading would now hold the queue (its address only).
     QObject* packageEntry = nullptr;
-
-    ~windowStandIn() override
-    {
-        for (const auto& question : std::as_const(questions))
-            delete question.data();
-    }
 
     void showCopySpinner(bool shown) override
     {
@@ -103,10 +93,8 @@ class TestFileAdding : public QObject
 
     QTemporaryDir pcFolder;
     QString pc;
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<stickLayout> layout;
+    std::unique_ptr<objectStickFixture> stick;
     std::unique_ptr<windowStandIn> window;
-    std::unique_ptr<fileTabs> tabs;
     std::unique_ptr<copyQueue> copies;
     std::unique_ptr<fileAdding> adding;
 
@@ -133,14 +121,11 @@ private Q_SLOTS:
 
     void init()
     {
-        stick = std::make_unique<stickFixture>();
-        selectedUsbDrivePath = stick->root();
-        layout = std::make_unique<stickLayout>(stick->root());
-        layout->makeFolders();
+        stick = std::make_unique<objectStickFixture>();
+        stick->layout.makeFolders();
         window = std::make_unique<windowStandIn>();
-        tabs = std::make_unique<fileTabs>();
         copies = std::make_unique<copyQueue>(stick->root(), *window);
-        adding = std::make_unique<fileAdding>(*tabs, *layout, *copies, *window);
+        adding = std::make_unique<fileAdding>(stick->tabs, stick->layout, *copies, *window);
     }
 
     void cleanup()
@@ -148,11 +133,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         adding.reset();
         copies.reset();
-        tabs.reset();
         window.reset();
-        layout.reset();
         stick.reset();
-        selectedUsbDrivePath.clear();
     }
 
     // Each kind of file goes to its add; what is no file is not added; the free space is read
@@ -198,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(settled());
         if (!onTheStick.isEmpty())
             QCOMPARE(readFile(stick->path(onTheStick)), readFile(pc + name));
-        QCOMPARE(tabs->licFileInfoList.size(), name == QLatin1String("FARM.LIC") ? 1 : 0);
+        QCOMPARE(stick->tabs.licFileInfoList.size(), name == QLatin1String("FARM.LIC") ? 1 : 0);
     }
 
     // A licence is never written over one of its name: the stick's stays, and the list too.
@@ -209,7 +191,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
         QCOMPARE(window->calls, QStringList{"free space"});
         QCOMPARE(readFile(stick->path(QStringLiteral("FARM.LIC"))), QByteArray("the stick's own"));
-        QVERIFY(tabs->licFileInfoList.isEmpty());
+        QVERIFY(stick->tabs.licFileInfoList.isEmpty());
     }
 
     // The answer to the question copies the whole set into its folder; an incomplete set or one

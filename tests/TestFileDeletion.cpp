@@ -1,29 +1,23 @@
 #include "manager/flows/fileDeletion.h"
 
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/dialogs/deleteFileDialog.h"
-#include "manager/rules/stickLayout.h"
-#include "manager/tabs/fileTabs.h"
 
 #include "support/logCatcher.h"
-#include "support/stickFixture.h"
+#include "support/objectStickFixture.h"
 #include "support/testMain.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 #include <memory>
 
 namespace {
-const QRect managerRect(100, 50, 880, 650);
-
 // The window's part: keeps each question's dialog, shown nowhere.
 class windowStandIn : public fileDeletion::host
 {
 public:
-    QList<QPointer<deleteFileDialog>> questions;
+    objectStickFixture::keptDialogs<deleteFileDialog> questions;
 
-    QRect managerGeometry() const override { return managerRect; }
+    QRect managerGeometry() const override { return objectStickFixture::managerGeometry(); }
     void showDeleteQuestion(deleteFileDialog* dialog) override { questions << dialog; }
 };
 
@@ -43,9 +37,7 @@ class TestFileDeletion : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<stickLayout> layout;
-    std::unique_ptr<fileTabs> tabs;
+    std::unique_ptr<objectStickFixture> stick;
     std::unique_ptr<windowStandIn> window;
     std::unique_ptr<fileDeletion> deletion;
 
@@ -56,23 +48,23 @@ private:
             configurationFileInfoStruct configuration;
             configuration.configurationFilePath = stick->path("sprayer/" + name + ".vrc");
             QVERIFY(stick->addFile("sprayer/" + name + ".vrc", "c"));
-            tabs->configurationTab.append(configuration, {name}, false);
+            stick->tabs.configurationTab.append(configuration, {name}, false);
 
             updateFileInfoStruct update;
             update.filePath = stick->path("sprayer/version/" + name + ".vrc");
             QVERIFY(stick->addFile("sprayer/version/" + name + ".vrc", "u"));
-            tabs->updateTab.append(update, {name}, false);
+            stick->tabs.updateTab.append(update, {name}, false);
 
             qmfFileInfoStruct jobs;
             jobs.filePath = stick->path(name + ".qmf");
             QVERIFY(stick->addFile(name + ".qmf", "q"));
-            tabs->qmfTab.append(jobs, {name}, false);
+            stick->tabs.qmfTab.append(jobs, {name}, false);
 
             QVERIFY(stick->addShapeSet("shape/" + name + ".shp"));
-            tabs->shpTab.append(QFileInfo(stick->path("shape/" + name + ".shp")), {name}, false);
+            stick->tabs.shpTab.append(QFileInfo(stick->path("shape/" + name + ".shp")), {name}, false);
             QVERIFY(stick->addShapeSet("localizedSpraying/" + name + ".shp"));
-            tabs->localizedSprayingTab.append(QFileInfo(stick->path("localizedSpraying/" + name + ".shp")),
-                                              {name}, false);
+            stick->tabs.localizedSprayingTab.append(
+                QFileInfo(stick->path("localizedSpraying/" + name + ".shp")), {name}, false);
         }
     }
 
@@ -127,24 +119,16 @@ private:
 private Q_SLOTS:
     void init()
     {
-        stick = std::make_unique<stickFixture>();
-        selectedUsbDrivePath = stick->root();
-        layout = std::make_unique<stickLayout>(stick->root());
-        tabs = std::make_unique<fileTabs>();
+        stick = std::make_unique<objectStickFixture>();
         window = std::make_unique<windowStandIn>();
-        deletion = std::make_unique<fileDeletion>(*tabs, *layout, *window);
+        deletion = std::make_unique<fileDeletion>(stick->tabs, stick->layout, *window);
         fillTabs();
     }
     void cleanup()
     {
-        for (const QPointer<deleteFileDialog>& dialog : std::as_const(window->questions))
-            delete dialog.data();
         deletion.reset();
         window.reset();
-        tabs.reset();
-        layout.reset();
         stick.reset();
-        selectedUsbDrivePath.clear();
     }
 
     void kinds_data()
@@ -173,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(stick->path(relativePath(kind, "B"))));
         QVERIFY(QFileInfo::exists(stick->path(relativePath(kind, "A"))));
         QVERIFY(deletion->pendingTarget().isEmpty());
-        QCOMPARE(tabs->count(kind), 2);
+        QCOMPARE(stick->tabs.count(kind), 2);
         if (kind == DoseModulation || kind == LocalizedSpraying) {
             const QString folder = kind == DoseModulation ? "shape/" : "localizedSpraying/";
             for (const char* companion : {"B.shx", "B.dbf"})
@@ -193,19 +177,19 @@ private Q_SLOTS:
         QCOMPARE(window->questions.size(), 1);
         switch (kind) {
         case Configuration:
-            tabs->configurationTab.removeAt(0);
+            stick->tabs.configurationTab.removeAt(0);
             break;
         case Update:
-            tabs->updateTab.removeAt(0);
+            stick->tabs.updateTab.removeAt(0);
             break;
         case JobCollection:
-            tabs->qmfTab.removeAt(0);
+            stick->tabs.qmfTab.removeAt(0);
             break;
         case DoseModulation:
-            tabs->shpTab.removeAt(0);
+            stick->tabs.shpTab.removeAt(0);
             break;
         default:
-            tabs->localizedSprayingTab.removeAt(0);
+            stick->tabs.localizedSprayingTab.removeAt(0);
         }
         logCatcher log;
         answer(window->questions.at(0), kind, 0);
@@ -236,7 +220,7 @@ private Q_SLOTS:
         deletion->deleteButtonPressed();
         QVERIFY(window->questions.isEmpty());
 
-        tabs->select(fileTabs::QmfTab, 1);
+        stick->tabs.select(fileTabs::QmfTab, 1);
         deletion->deleteButtonPressed();
         QCOMPARE(window->questions.size(), 1);
         QCOMPARE(deletion->pendingTarget(), stick->path("B.qmf"));

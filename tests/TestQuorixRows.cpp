@@ -1,11 +1,9 @@
 #include "manager/archives/quorixRows.h"
 
 #include "app/globals.h"
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/archives/archiveChains.h"
-#include "manager/rules/stickLayout.h"
-#include "manager/tabs/fileTabs.h"
 
+#include "support/objectStickFixture.h"
 #include "support/quorixArchiveFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
@@ -67,11 +65,9 @@ class TestQuorixRows : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<objectStickFixture> stick;
     QString root;
     QString sprayer;
-    std::unique_ptr<stickLayout> layout;
-    std::unique_ptr<fileTabs> tabs;
     std::unique_ptr<windowStandIn> window;
     std::unique_ptr<quorixRows> rows;
 
@@ -95,33 +91,26 @@ private Q_SLOTS:
 
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        root = folder->filePath(QStringLiteral("STICK/"));
+        stick = std::make_unique<objectStickFixture>();
+        root = stick->root();
         sprayer = root + QStringLiteral("sprayer/");
-        QVERIFY(QDir().mkpath(sprayer));
-        selectedUsbDrivePath = root;
-        layout = std::make_unique<stickLayout>(root);
-        tabs = std::make_unique<fileTabs>();
-        window = std::make_unique<windowStandIn>(*tabs);
-        rows = std::make_unique<quorixRows>(*tabs, *layout, *window);
+        QVERIFY(stick->addFolder(QStringLiteral("sprayer")));
+        window = std::make_unique<windowStandIn>(stick->tabs);
+        rows = std::make_unique<quorixRows>(stick->tabs, stick->layout, *window);
     }
 
     void cleanup()
     {
         rows.reset();
         window.reset();
-        tabs.reset();
-        layout.reset();
-        selectedUsbDrivePath.clear();
-        folder.reset();
+        stick.reset();
     }
 
     // The chains are the rows' own, findable by name from whatever owns the rows.
     void chainsAreFindable()
     {
         QObject owner;
-        auto* owned = new quorixRows(*tabs, *layout, *window, &owner);
+        auto* owned = new quorixRows(stick->tabs, stick->layout, *window, &owner);
         QCOMPARE(owner.findChild<archiveChains*>(QStringLiteral("quorixChains")), &owned->chains());
     }
 
@@ -139,9 +128,9 @@ private Q_SLOTS:
         QVERIFY(untilChainsEnd([this] { rows->listQcfFile(); }, 2));
         QCOMPARE(configuration_globalPath, sprayer);
         const QString good = sprayer + QStringLiteral("good.qcf");
-        QCOMPARE(tabs->configurationTab.count(), 1);
-        QCOMPARE(tabs->configurationTab.records().at(0).configurationFilePath, good);
-        QCOMPARE(tabs->configurationTab.records().at(0).serialNumber, QStringLiteral("SN1"));
+        QCOMPARE(stick->tabs.configurationTab.count(), 1);
+        QCOMPARE(stick->tabs.configurationTab.records().at(0).configurationFilePath, good);
+        QCOMPARE(stick->tabs.configurationTab.records().at(0).serialNumber, QStringLiteral("SN1"));
         QCOMPARE(window->calls.filter(QStringLiteral("configuration")),
                  QStringList{QStringLiteral("configuration %1 0").arg(good)});
         const int row = window->calls.indexOf(QStringLiteral("configuration %1 0").arg(good));
@@ -168,8 +157,9 @@ private Q_SLOTS:
     // the stick card's free space follows; the first file is left as it was.
     void addedExportTakesAFreeName()
     {
-        const QString source = folder->filePath(QStringLiteral("pc/conf.qcf"));
-        QVERIFY(QDir().mkpath(folder->filePath(QStringLiteral("pc"))));
+        QTemporaryDir pc;
+        QVERIFY(pc.isValid());
+        const QString source = pc.filePath(QStringLiteral("conf.qcf"));
         QVERIFY(quorixArchiveFixture::makeExport(source, {{"a.bin", "alpha"}}, QStringLiteral("SN7")));
         QVERIFY(testFolders::writeFile(sprayer + QStringLiteral("conf.qcf"), "taken"));
         QVERIFY(untilChainsEnd([&] { rows->addNewQcfFile(QFileInfo(source)); }, 1));
@@ -227,17 +217,17 @@ private Q_SLOTS:
             if (package) {
                 updateFileInfoStruct listed;
                 listed.filePath = path;
-                tabs->updateTab.append(listed, {}, false);
+                stick->tabs.updateTab.append(listed, {}, false);
             } else {
                 configurationFileInfoStruct listed;
                 listed.configurationFilePath = path;
-                tabs->configurationTab.append(listed, {}, false);
+                stick->tabs.configurationTab.append(listed, {}, false);
             }
         }
         if (why == QLatin1String("gone"))
             window->goneFromStick << path;
         QVERIFY(untilChainsEnd([&] { rows->startNewArchive(path, package); }, 1));
-        QCOMPARE(tabs->count(package ? fileTabs::UpdateTab : fileTabs::ConfigurationTab),
+        QCOMPARE(stick->tabs.count(package ? fileTabs::UpdateTab : fileTabs::ConfigurationTab),
                  why == QLatin1String("listed") ? 1 : 0);
         // A step that read its archive reads the free space too, whatever came of its row.
         QStringList expected;

@@ -2,13 +2,10 @@
 
 #include "app/globals.h"
 #include "app/startUp.h"
-#include "drives/usbDriveInfoStruct.h"
-#include "manager/rules/stickLayout.h"
 #include "manager/rules/timeSlicedQueue.h"
-#include "manager/tabs/fileTabs.h"
 #include "workers/handleVrcFile_Thread.h"
 
-#include "support/stickFixture.h"
+#include "support/objectStickFixture.h"
 #include "support/testMain.h"
 
 #include <algorithm>
@@ -44,14 +41,12 @@ template <typename Record> QStringList sortedPaths(const fileTab<Record>& tab)
 } // namespace
 
 // The listing without the manager: a real stick laid out in a folder, the real Solvik workers,
-// the tabs as a model without tables and a stand-in for the window.
+// the tabs with their tables and a stand-in for the window.
 class TestStickListing : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<stickLayout> layout;
-    std::unique_ptr<fileTabs> tabs;
+    std::unique_ptr<objectStickFixture> stick;
     std::unique_ptr<windowStandIn> window;
     std::unique_ptr<stickListing> listing;
     QString root;
@@ -59,16 +54,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        stick = std::make_unique<stickFixture>();
+        stick = std::make_unique<objectStickFixture>();
         root = stick->root();
-        selectedUsbDrivePath = root;
+        // The Quorix rows set the root's folder before the job collections and licences are listed.
         rootDirectory_globalPath = root;
-        doseModulationDirectory_globalPath = root + QStringLiteral("shape/");
-        localizedSprayingDirectory_globalPath = root + QStringLiteral("localizedSpraying/");
-        layout = std::make_unique<stickLayout>(root);
-        tabs = std::make_unique<fileTabs>();
         window = std::make_unique<windowStandIn>();
-        listing = std::make_unique<stickListing>(*tabs, *layout, *window);
+        listing = std::make_unique<stickListing>(stick->tabs, stick->layout, *window);
     }
     void cleanup()
     {
@@ -76,10 +67,7 @@ private Q_SLOTS:
         waitForWorkers(5000);
         QCOMPARE(handleVrcFile_Thread::liveCount(), 0);
         window.reset();
-        tabs.reset();
-        layout.reset();
         stick.reset();
-        selectedUsbDrivePath.clear();
     }
 
     // Every kind read from a typical stick: only complete, readable files get a row and a watch,
@@ -99,26 +87,27 @@ private Q_SLOTS:
         listing->listDoseModulationFiles();
         listing->listLocalizedSprayingFiles();
         listing->listLicFiles();
+        const fileTabs& tabs = stick->tabs;
 
         QCOMPARE(configuration_globalPath, root + QStringLiteral("sprayer/"));
         QCOMPARE(myVrcUpdateDirPath, root + QStringLiteral("sprayer/version"));
         QTRY_VERIFY(!listing->configurationWorker() && !listing->updateWorker() &&
                     listing->rows()->isEmpty());
 
-        QCOMPARE(sortedPaths(tabs->configurationTab),
+        QCOMPARE(sortedPaths(tabs.configurationTab),
                  QStringList({root + "sprayer/CONF_A.vrc", root + "sprayer/CONF_B.vrc"}));
-        QCOMPARE(sortedPaths(tabs->updateTab), QStringList{root + "sprayer/version/UPD_1.vrc"});
-        QCOMPARE(tabs->qmfTab.count(), 3);
-        QCOMPARE(sortedPaths(tabs->shpTab),
+        QCOMPARE(sortedPaths(tabs.updateTab), QStringList{root + "sprayer/version/UPD_1.vrc"});
+        QCOMPARE(tabs.qmfTab.count(), 3);
+        QCOMPARE(sortedPaths(tabs.shpTab),
                  QStringList({root + "shape/FIELD1.shp", root + "shape/FIELD3.SHP"}));
-        QCOMPARE(sortedPaths(tabs->localizedSprayingTab), QStringList{root + "localizedSpraying/WEEDS.shp"});
-        QCOMPARE(tabs->licFileInfoList.size(), 1);
+        QCOMPARE(sortedPaths(tabs.localizedSprayingTab), QStringList{root + "localizedSpraying/WEEDS.shp"});
+        QCOMPARE(tabs.licFileInfoList.size(), 1);
         QCOMPARE(window->licenceTexts, QStringList{QStringLiteral("1 license file on the USB key")});
 
         // Each row's file is watched, and only those.
-        QStringList expected = sortedPaths(tabs->configurationTab) + sortedPaths(tabs->updateTab) +
-                               sortedPaths(tabs->qmfTab) + sortedPaths(tabs->shpTab) +
-                               sortedPaths(tabs->localizedSprayingTab) + QStringList{root + "A.LIC"};
+        QStringList expected = sortedPaths(tabs.configurationTab) + sortedPaths(tabs.updateTab) +
+                               sortedPaths(tabs.qmfTab) + sortedPaths(tabs.shpTab) +
+                               sortedPaths(tabs.localizedSprayingTab) + QStringList{root + "A.LIC"};
         QStringList watched = window->watched;
         std::sort(expected.begin(), expected.end());
         std::sort(watched.begin(), watched.end());
@@ -148,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(stick->addFile(QStringLiteral("sprayer/NOT.LIC"), "l"));
 
         listing->listLicFiles();
-        QCOMPARE(tabs->licFileInfoList.size(), licences);
+        QCOMPARE(stick->tabs.licFileInfoList.size(), licences);
         QCOMPARE(window->licenceTexts, QStringList{text});
         QCOMPARE(window->watched.size(), licences);
     }
@@ -164,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(window->calls,
                  QStringList({QStringLiteral("dot 0"), QStringLiteral("watch ") + root + "sprayer/NEW.vrc",
                               QStringLiteral("caption 0")}));
-        QCOMPARE(tabs->configurationTab.count(), 1);
+        QCOMPARE(stick->tabs.configurationTab.count(), 1);
 
         window->calls.clear();
         updateFileInfoStruct update;
@@ -178,7 +167,7 @@ private Q_SLOTS:
         listing->addNewVrcUpdateInfo(update, true);
         QCOMPARE(window->calls, QStringList({QStringLiteral("watch ") + update.filePath,
                                              QStringLiteral("dot 1"), QStringLiteral("caption 1")}));
-        QCOMPARE(tabs->updateTab.count(), 2);
+        QCOMPARE(stick->tabs.updateTab.count(), 2);
 
         window->calls.clear();
         qmfFileInfoStruct jobs;
@@ -186,7 +175,7 @@ private Q_SLOTS:
         listing->addNewQmfFileDone(jobs);
         QCOMPARE(window->calls, QStringList({QStringLiteral("watch ") + jobs.filePath,
                                              QStringLiteral("caption 2"), QStringLiteral("dot 2")}));
-        QCOMPARE(tabs->qmfTab.count(), 1);
+        QCOMPARE(stick->tabs.qmfTab.count(), 1);
 
         // The shape rows show no dot of their own: their adds do that.
         window->calls.clear();
@@ -194,8 +183,8 @@ private Q_SLOTS:
         listing->addLocalizedSprayingInfoLine(QFileInfo(root + QStringLiteral("localizedSpraying/W.shp")),
                                               true);
         QVERIFY(window->calls.isEmpty());
-        QCOMPARE(tabs->shpTab.count(), 1);
-        QCOMPARE(tabs->localizedSprayingTab.count(), 1);
+        QCOMPARE(stick->tabs.shpTab.count(), 1);
+        QCOMPARE(stick->tabs.localizedSprayingTab.count(), 1);
     }
 
     // A stick without any of the layout's folders lists nothing and still ends its workers.
@@ -209,7 +198,7 @@ private Q_SLOTS:
         listing->listLicFiles();
         QTRY_VERIFY(!listing->configurationWorker() && !listing->updateWorker());
         for (int tab = 0; tab < fileTabs::TabCount; ++tab)
-            QCOMPARE(tabs->count(tab), 0);
+            QCOMPARE(stick->tabs.count(tab), 0);
         QVERIFY(window->watched.isEmpty());
         QCOMPARE(window->licenceTexts, QStringList{QString()});
     }

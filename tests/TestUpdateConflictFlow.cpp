@@ -1,28 +1,21 @@
 #include "manager/flows/updateConflictFlow.h"
 
-#include "app/globals.h"
 #include "app/startUp.h"
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/dialogs/fileConflictDialog.h"
-#include "manager/rules/stickLayout.h"
-#include "manager/tabs/fileTabs.h"
 #include "workers/fileHelpers.h"
 #include "workers/handleVrcFile_Thread.h"
 
 #include "support/logCatcher.h"
-#include "support/stickFixture.h"
+#include "support/objectStickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
 #include "support/vrcFixture.h"
 
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
-const QRect managerRect(100, 50, 880, 650);
-
 vrcFixture::updateFields version(int value)
 {
     vrcFixture::updateFields fields;
@@ -35,9 +28,9 @@ class windowStandIn : public updateConflictFlow::host
 {
 public:
     QStringList calls;
-    QList<QPointer<fileConflictDialog>> questions;
+    objectStickFixture::keptDialogs<fileConflictDialog> questions;
 
-    QRect managerGeometry() const override { return managerRect; }
+    QRect managerGeometry() const override { return objectStickFixture::managerGeometry(); }
     bool overlayShown() const override { return false; }
     void showConflictQuestion(fileConflictDialog* dialog) override { questions << dialog; }
     void unwatchStickFile(const QString& path) override { calls << QStringLiteral("unwatch ") + path; }
@@ -58,10 +51,8 @@ class TestUpdateConflictFlow : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<stickFixture> stick;
+    std::unique_ptr<objectStickFixture> stick;
     std::unique_ptr<QTemporaryDir> pc;
-    std::unique_ptr<stickLayout> layout;
-    std::unique_ptr<fileTabs> tabs;
     std::unique_ptr<windowStandIn> window;
     std::unique_ptr<updateConflictFlow> conflict;
     updateFileInfoStruct onStick;
@@ -70,22 +61,19 @@ private:
 private Q_SLOTS:
     void init()
     {
-        stick = std::make_unique<stickFixture>();
+        stick = std::make_unique<objectStickFixture>();
+        stick->setListedFolders();
         pc = std::make_unique<QTemporaryDir>();
         QVERIFY(pc->isValid());
-        selectedUsbDrivePath = stick->root();
-        myVrcUpdateDirPath = stick->path(QStringLiteral("sprayer/version"));
-        layout = std::make_unique<stickLayout>(stick->root());
-        tabs = std::make_unique<fileTabs>();
         window = std::make_unique<windowStandIn>();
-        conflict = std::make_unique<updateConflictFlow>(*tabs, *layout, *window);
+        conflict = std::make_unique<updateConflictFlow>(stick->tabs, stick->layout, *window);
 
         QVERIFY(stick->addUpdate(QStringLiteral("sprayer/version/UPD.vrc"), version(1203)));
         onStick = updateFileInfoStruct();
         onStick.filePath = stick->path(QStringLiteral("sprayer/version/UPD.vrc"));
         onStick.fileHash = getFileHash(onStick.filePath, false);
         onStick.fullVersionName = QStringLiteral("V12.03-4");
-        tabs->updateTab.append(onStick, {QStringLiteral("Update"), onStick.fullVersionName}, false);
+        stick->tabs.updateTab.append(onStick, {QStringLiteral("Update"), onStick.fullVersionName}, false);
 
         fromPc = updateFileInfoStruct();
         fromPc.filePath = pc->filePath(QStringLiteral("UPD.vrc"));
@@ -96,15 +84,10 @@ private Q_SLOTS:
     {
         waitForWorkers(5000);
         QCOMPARE(handleVrcFile_Thread::liveCount(), 0);
-        for (const QPointer<fileConflictDialog>& dialog : std::as_const(window->questions))
-            delete dialog.data();
         conflict.reset();
         window.reset();
-        tabs.reset();
-        layout.reset();
         pc.reset();
         stick.reset();
-        selectedUsbDrivePath.clear();
     }
 
     // Yes: the stick's row and file go, then the PC's file is copied in its place by a counted
@@ -115,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(window->calls,
                  QStringList({QStringLiteral("unwatch ") + onStick.filePath, QStringLiteral("caption 1"),
                               QStringLiteral("buttons"), QStringLiteral("writer")}));
-        QCOMPARE(tabs->updateTab.count(), 0);
+        QCOMPARE(stick->tabs.updateTab.count(), 0);
         QTRY_COMPARE(testFolders::readFile(onStick.filePath), testFolders::readFile(fromPc.filePath));
     }
 
@@ -149,7 +132,7 @@ private Q_SLOTS:
         conflict->handleFileConflict({onStick, fromPc});
         QVERIFY(log.has({QStringLiteral("nothing replaced")}));
         QVERIFY(window->calls.isEmpty());
-        QCOMPARE(tabs->updateTab.count(), 1);
+        QCOMPARE(stick->tabs.updateTab.count(), 1);
         if (!stickChanged)
             QCOMPARE(testFolders::readFile(onStick.filePath), stickBytes);
     }
@@ -157,7 +140,7 @@ private Q_SLOTS:
     // A stick file that has no row any more is not removed, and nothing is copied.
     void unlistedStickFileStays()
     {
-        tabs->updateTab.removeAt(0);
+        stick->tabs.updateTab.removeAt(0);
         logCatcher log;
         conflict->handleFileConflict({onStick, fromPc});
         QVERIFY(log.has({QStringLiteral("file not found in listView(UpdateTab)")}));
@@ -179,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(window->questions.size(), 1);
         QVERIFY(window->questions.at(0));
         Q_EMIT window->questions.at(0)->deleteOriginalFile({onStick, fromPc});
-        QCOMPARE(tabs->updateTab.count(), 0);
+        QCOMPARE(stick->tabs.updateTab.count(), 0);
         QTRY_COMPARE(testFolders::readFile(onStick.filePath), testFolders::readFile(fromPc.filePath));
     }
 };

@@ -1,15 +1,11 @@
 #include "manager/upload/uploadFlow.h"
 
-#include "drives/usbDriveInfoStruct.h"
-#include "manager/rules/stickListingRules.h"
-#include "platform/stickFileSystem.h"
 #include "widgets/customListView.h"
 
 #include "support/logCatcher.h"
+#include "support/objectStickFixture.h"
 #include "support/testFolders.h"
 #include "support/testMain.h"
-
-#include <QTemporaryDir>
 
 namespace {
 const QString sentName = QStringLiteral("filesCollection_123_28042021_0930.qmf");
@@ -42,57 +38,30 @@ class TestUploadFlow : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<objectStickFixture> stick;
     QString root;
-    std::unique_ptr<QWidget> tableParent;
-    std::unique_ptr<fileTab<qmfFileInfoStruct>> tab;
-    std::unique_ptr<stickFileSystem> stick;
+    fileTab<qmfFileInfoStruct>* tab = nullptr;
     windowStandIn window;
-
-    void addRow(const QString& name)
-    {
-        qmfFileInfoStruct record;
-        record.fileName = name;
-        record.filePath = root + name;
-        record.exportState = QStringLiteral("No");
-        tab->append(record, stickListingRules::jobCollectionCells(record), false);
-    }
 
     QString transfered(const QString& name) const { return root + QStringLiteral("TRANSFERED_") + name; }
 
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        root = folder->filePath(QStringLiteral("STICK/"));
-        selectedUsbDrivePath = root;
-        stick = std::make_unique<stickFileSystem>(root);
-        QVERIFY(testFolders::writeFile(root + sentName, "jobs"));
-        QVERIFY(testFolders::writeFile(root + otherName, "other jobs"));
-        tableParent = std::make_unique<QWidget>();
-        tab = std::make_unique<fileTab<qmfFileInfoStruct>>();
-        tab->setTable(
-            new customListView({QStringLiteral("Serial"), QStringLiteral("Date"), QStringLiteral("Sent")},
-                               {100, 100, 100}, QRect(0, 0, 300, 200), tableParent.get()));
-        addRow(otherName);
-        addRow(sentName);
+        stick = std::make_unique<objectStickFixture>();
+        root = stick->root();
+        tab = &stick->tabs.qmfTab;
+        QVERIFY(stick->addJobCollection(otherName, "other jobs"));
+        QVERIFY(stick->addJobCollection(sentName, "jobs"));
         window = windowStandIn();
     }
 
-    void cleanup()
-    {
-        tab.reset();
-        stick.reset();
-        tableParent.reset();
-        selectedUsbDrivePath.clear();
-        folder.reset();
-    }
+    void cleanup() { stick.reset(); }
 
     // The dialog opens only over a selected row, with that row's record.
     void opensForTheSelectedRow()
     {
-        uploadFlow flow(*tab, *stick, window);
+        uploadFlow flow(*tab, stick->layout.stickFiles, window);
         flow.openTransfertWindow();
         QCOMPARE(window.calls, QStringList());
         QVERIFY(flow.pathBeingSent().isEmpty());
@@ -120,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, otherRowRemoved);
         QFETCH(int, reportedRow);
-        uploadFlow flow(*tab, *stick, window);
+        uploadFlow flow(*tab, stick->layout.stickFiles, window);
         tab->toggleSelection(1);
         flow.openTransfertWindow();
         if (otherRowRemoved)
@@ -168,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QStringList, calls);
         QFETCH(QString, logged);
-        uploadFlow flow(*tab, *stick, window);
+        uploadFlow flow(*tab, stick->layout.stickFiles, window);
         tab->toggleSelection(1);
         flow.openTransfertWindow();
         window.calls.clear();

@@ -1,19 +1,14 @@
 #include "manager/upload/uploadFlow.h"
 
-#include "drives/usbDriveInfoStruct.h"
-#include "manager/rules/stickListingRules.h"
 #include "manager/upload/ftpFileTransfertDialog.h"
-#include "platform/stickFileSystem.h"
-#include "widgets/customListView.h"
 
 #include "support/fakePlatform.h"
 #include "support/ftpDialogTesting.h"
+#include "support/objectStickFixture.h"
 #include "support/overlayDialogTesting.h"
-#include "support/testFolders.h"
 #include "support/testMain.h"
 
 #include <QCryptographicHash>
-#include <QTemporaryDir>
 
 using ftpCommand = ftpProtocol::Command;
 
@@ -52,42 +47,21 @@ class TestUploadFlowLogic : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<objectStickFixture> stick;
     QString root;
-    std::unique_ptr<QWidget> tableParent;
-    std::unique_ptr<fileTab<qmfFileInfoStruct>> tab;
-    std::unique_ptr<stickFileSystem> stick;
+    fileTab<qmfFileInfoStruct>* tab = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder->isValid());
-        root = folder->filePath(QStringLiteral("STICK/"));
-        selectedUsbDrivePath = root;
-        stick = std::make_unique<stickFileSystem>(root);
-        QVERIFY(testFolders::writeFile(root + sentName, "the jobs"));
-        tableParent = std::make_unique<QWidget>();
-        tab = std::make_unique<fileTab<qmfFileInfoStruct>>();
-        tab->setTable(
-            new customListView({QStringLiteral("Serial"), QStringLiteral("Date"), QStringLiteral("Sent")},
-                               {100, 100, 100}, QRect(0, 0, 300, 200), tableParent.get()));
-        qmfFileInfoStruct record;
-        record.fileName = sentName;
-        record.filePath = root + sentName;
-        record.exportState = QStringLiteral("No");
-        tab->append(record, stickListingRules::jobCollectionCells(record), false);
+        stick = std::make_unique<objectStickFixture>();
+        root = stick->root();
+        tab = &stick->tabs.qmfTab;
+        QVERIFY(stick->addJobCollection(sentName, "the jobs"));
         tab->toggleSelection(0);
     }
 
-    void cleanup()
-    {
-        tab.reset();
-        tableParent.reset();
-        stick.reset();
-        selectedUsbDrivePath.clear();
-        folder.reset();
-    }
+    void cleanup() { stick.reset(); }
 
     // Each command that may fail, and the command that fails: what was asked of the connection,
     // what the dialog shows, and whether the collection is marked as sent.
@@ -119,7 +93,7 @@ private Q_SLOTS:
         const ftpDialogTesting::ftpEnvironment environment(
             QStringLiteral("127.0.0.1"), 2121, QStringLiteral("sprayer"), QStringLiteral("secret"));
         uploadWindow window(platform.services());
-        uploadFlow flow(*tab, *stick, window);
+        uploadFlow flow(*tab, stick->layout.stickFiles, window);
 
         flow.openTransfertWindow();
         QVERIFY(window.dialog);
@@ -167,7 +141,7 @@ private Q_SLOTS:
         fakePlatform platform;
         platform.ftp.holding = {ftpProtocol::Put};
         uploadWindow window(platform.services());
-        uploadFlow flow(*tab, *stick, window);
+        uploadFlow flow(*tab, stick->layout.stickFiles, window);
         flow.openTransfertWindow();
         overlayDialogTesting::ownedDialog<ftpFileTransfertDialog> dialog(window.dialog);
         QSignalSpy success(window.dialog.data(), &ftpFileTransfertDialog::ftpTransfertSuccess);

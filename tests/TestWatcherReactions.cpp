@@ -1,16 +1,14 @@
 #include "manager/flows/watcherReactions.h"
 
 #include "app/globals.h"
-#include "drives/usbDriveInfoStruct.h"
 #include "manager/archives/quorixArchive.h"
-#include "manager/rules/stickLayout.h"
 #include "manager/rules/workerQueue.h"
 #include "platform/stickWatcher.h"
 #include "workers/fileInfoMetaTypes.h"
 #include "workers/fileWorkerThread.h"
 
 #include "support/logCatcher.h"
-#include "support/stickFixture.h"
+#include "support/objectStickFixture.h"
 #include "support/testMain.h"
 #include "support/vrcFixture.h"
 
@@ -67,9 +65,7 @@ class TestWatcherReactions : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<stickFixture> stick;
-    std::unique_ptr<stickLayout> layout;
-    std::unique_ptr<fileTabs> tabs;
+    std::unique_ptr<objectStickFixture> stick;
     std::unique_ptr<windowStandIn> window;
     std::unique_ptr<QObject> owner;
     watcherReactions* reactions = nullptr;
@@ -87,14 +83,14 @@ private:
     void open()
     {
         owner = std::make_unique<QObject>();
-        reactions = new watcherReactions(*tabs, *layout, *window, owner.get());
+        reactions = new watcherReactions(stick->tabs, stick->layout, *window, owner.get());
     }
 
     void listConfiguration(const QString& path)
     {
         configurationFileInfoStruct record;
         record.configurationFilePath = path;
-        tabs->configurationTab.append(record, {QFileInfo(path).fileName()}, false);
+        stick->tabs.configurationTab.append(record, {QFileInfo(path).fileName()}, false);
     }
 
 private Q_SLOTS:
@@ -102,17 +98,11 @@ private Q_SLOTS:
 
     void init()
     {
-        stick = std::make_unique<stickFixture>();
+        stick = std::make_unique<objectStickFixture>();
         QVERIFY(stick->addFolder(QStringLiteral("sprayer/version")));
         QVERIFY(stick->addFolder(QStringLiteral("shape")));
         QVERIFY(stick->addFolder(QStringLiteral("localizedSpraying")));
-        selectedUsbDrivePath = stick->root();
-        layout = std::make_unique<stickLayout>(stick->root());
-        rootDirectory_globalPath = stick->root();
-        configuration_globalPath = stick->path(layout->configurationDirName);
-        vrcUpdateDirectory_globalPath = stick->path(layout->vrcUpdateDirName);
-        myVrcUpdateDirPath = vrcUpdateDirectory_globalPath;
-        tabs = std::make_unique<fileTabs>();
+        stick->setListedFolders();
         window = std::make_unique<windowStandIn>();
     }
 
@@ -122,14 +112,7 @@ private Q_SLOTS:
         reactions = nullptr;
         QTRY_COMPARE(fileWorkerThread::liveCount(), 0);
         window.reset();
-        tabs.reset();
-        layout.reset();
         stick.reset();
-        selectedUsbDrivePath.clear();
-        rootDirectory_globalPath.clear();
-        configuration_globalPath.clear();
-        vrcUpdateDirectory_globalPath.clear();
-        myVrcUpdateDirPath.clear();
     }
 
     // The layout's folders are watched; the timer and the workers keep the names by which the
@@ -138,7 +121,7 @@ private Q_SLOTS:
     {
         open();
         const QStringList watched = reactions->watcher()->directories();
-        const QStringList folders = layout->watchedDirectories();
+        const QStringList folders = stick->layout.watchedDirectories();
         QCOMPARE(QSet<QString>(watched.cbegin(), watched.cend()),
                  QSet<QString>(folders.cbegin(), folders.cend()));
         QVERIFY(checkTimer());
@@ -268,8 +251,8 @@ private Q_SLOTS:
         listConfiguration(gone);
         updateFileInfoStruct record;
         record.filePath = update;
-        tabs->updateTab.append(record, {QStringLiteral("UPD.vrc")}, false);
-        tabs->licFileInfoList << QFileInfo(licence);
+        stick->tabs.updateTab.append(record, {QStringLiteral("UPD.vrc")}, false);
+        stick->tabs.licFileInfoList << QFileInfo(licence);
         for (const QString& path : {kept, gone, update, licence})
             reactions->addFileToSystemWatcher(path);
         QCOMPARE(window->calls, QStringList(4, QStringLiteral("space")));
@@ -278,10 +261,10 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(gone));
         QVERIFY(QFile::remove(update));
         QVERIFY(QFile::remove(licence));
-        QTRY_COMPARE(tabs->licFileInfoList.size(), 0);
-        QTRY_COMPARE(tabs->updateTab.count(), 0);
-        QTRY_COMPARE(tabs->configurationTab.count(), 1);
-        QCOMPARE(tabs->configurationTab.records().first().configurationFilePath, kept);
+        QTRY_COMPARE(stick->tabs.licFileInfoList.size(), 0);
+        QTRY_COMPARE(stick->tabs.updateTab.count(), 0);
+        QTRY_COMPARE(stick->tabs.configurationTab.count(), 1);
+        QCOMPARE(stick->tabs.configurationTab.records().first().configurationFilePath, kept);
         QCOMPARE(reactions->watcher()->files(), QStringList{kept});
         const QStringList drops = window->calls.filter(QRegularExpression("^(caption|buttons|licences)"));
         QCOMPARE(drops.count(QStringLiteral("licences")), 1);
