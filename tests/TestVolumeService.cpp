@@ -13,6 +13,24 @@
 
 #include <optional>
 
+namespace {
+// A FAT stick mounted in a media root of its own, or why it cannot be.
+struct mountedFatStick
+{
+    mountedFatStick(const QString& name, const QString& label)
+        : unavailable(mediaRootFixture::fatStickUnavailable()),
+          root(unavailable.isEmpty() ? media.mountFatStick(name, label) : QString())
+    {
+        if (unavailable.isEmpty() && root.isEmpty())
+            unavailable = mediaRootFixture::mountRefused();
+    }
+
+    QString unavailable;
+    mediaRootFixture media;
+    const QString root;
+};
+} // namespace
+
 class TestVolumeService : public QObject
 {
     Q_OBJECT
@@ -267,64 +285,56 @@ private Q_SLOTS:
     // follows a label set underneath it at once (the label entry shows there as an empty file).
     void fuseFatStick()
     {
-        const QString unavailable = mediaRootFixture::fatStickUnavailable();
-        if (!unavailable.isEmpty())
-            TILLVANE_SKIP(unavailable);
-        mediaRootFixture media;
-        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("MYLABEL"));
-        if (root.isEmpty())
-            TILLVANE_SKIP(mediaRootFixture::mountRefused());
+        const mountedFatStick fat(QStringLiteral("FATSTICK"), QStringLiteral("MYLABEL"));
+        if (!fat.unavailable.isEmpty())
+            TILLVANE_SKIP(fat.unavailable);
 
-        QCOMPARE(volumes().driveRoots().count(root), 1);
-        QCOMPARE(volumes().driveType(root), int(volumeService::RemovableDrive));
-        QCOMPARE(volumes().deviceName(root), QStringLiteral("FATSTICK.img"));
+        QCOMPARE(volumes().driveRoots().count(fat.root), 1);
+        QCOMPARE(volumes().driveType(fat.root), int(volumeService::RemovableDrive));
+        QCOMPARE(volumes().deviceName(fat.root), QStringLiteral("FATSTICK.img"));
         QString label;
-        QVERIFY(volumes().volumeLabel(root, label));
+        QVERIFY(volumes().volumeLabel(fat.root, label));
         QCOMPARE(label, QStringLiteral("MYLABEL"));
 
         // Accented labels are stored in code page 850, as Windows stores them.
-        const QString image = media.imageOf(QStringLiteral("FATSTICK"));
+        const QString image = fat.media.imageOf(QStringLiteral("FATSTICK"));
         const QStringList labels = {QStringLiteral("NEW NAME"), QStringLiteral("-R"), QString(),
                                     QStringLiteral("ÉTÉ À L'EAU"), QStringLiteral("FINAL")};
         for (const QString& wanted : labels) {
-            QVERIFY2(labelIsSet(root, wanted), qPrintable(wanted));
-            QVERIFY(volumes().volumeLabel(root, label));
+            QVERIFY2(labelIsSet(fat.root, wanted), qPrintable(wanted));
+            QVERIFY(volumes().volumeLabel(fat.root, label));
             QCOMPARE(label, wanted);
             QCOMPARE(fatlabelOf(image), wanted);
         }
-        QVERIFY(labelIsSet(root, QStringLiteral("ÉTÉ À L'EAU")));
+        QVERIFY(labelIsSet(fat.root, QStringLiteral("ÉTÉ À L'EAU")));
         QCOMPARE(testFolders::readFile(image).count("\x90T\x90 \xb7 L'EAU"), 2); // boot sector, root entry
-        QVERIFY(labelIsSet(root, QStringLiteral("FINAL")));
-        QVERIFY(QDir(root).entryList(QDir::Files).contains(QStringLiteral("FINAL")));
+        QVERIFY(labelIsSet(fat.root, QStringLiteral("FINAL")));
+        QVERIFY(QDir(fat.root).entryList(QDir::Files).contains(QStringLiteral("FINAL")));
 
         int total = 0;
         int available = 0;
-        QVERIFY(driveSpace::readFreeTotalSpace(root, total, available));
+        QVERIFY(driveSpace::readFreeTotalSpace(fat.root, total, available));
         QCOMPARE(total, 7); // 8162 blocks of 1 KB
         QVERIFY(available > 0 && available <= total);
-        QVERIFY(testFolders::writeFile(root + QStringLiteral("fill.bin"), QByteArray(3 * 1048576, 'f')));
+        QVERIFY(testFolders::writeFile(fat.root + QStringLiteral("fill.bin"), QByteArray(3 * 1048576, 'f')));
         int availableAfter = 0;
-        QVERIFY(driveSpace::readFreeTotalSpace(root, total, availableAfter));
+        QVERIFY(driveSpace::readFreeTotalSpace(fat.root, total, availableAfter));
         QVERIFY2(availableAfter <= available - 2, qPrintable(QString::number(availableAfter)));
-        QVERIFY(volumes().volumeLabel(root, label));
+        QVERIFY(volumes().volumeLabel(fat.root, label));
         QCOMPARE(label, QStringLiteral("FINAL"));
     }
 
     // Refused rather than stored with a character replaced: the label stays as it was.
     void fatLabelsThatCannotBeStored()
     {
-        const QString unavailable = mediaRootFixture::fatStickUnavailable();
-        if (!unavailable.isEmpty())
-            TILLVANE_SKIP(unavailable);
-        mediaRootFixture media;
-        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
-        if (root.isEmpty())
-            TILLVANE_SKIP(mediaRootFixture::mountRefused());
+        const mountedFatStick fat(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
+        if (!fat.unavailable.isEmpty())
+            TILLVANE_SKIP(fat.unavailable);
         for (const QString& refused : {QStringLiteral("€URO"), QStringLiteral("ŒUVRE"), QStringLiteral("ŸES"),
                                        QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("TAB\tX")}) {
-            QVERIFY2(labelIsRefused(root, refused), qPrintable(refused));
+            QVERIFY2(labelIsRefused(fat.root, refused), qPrintable(refused));
             QString label;
-            QVERIFY(volumes().volumeLabel(root, label));
+            QVERIFY(volumes().volumeLabel(fat.root, label));
             QCOMPARE(label, QStringLiteral("KEPT"));
         }
     }
@@ -333,27 +343,23 @@ private Q_SLOTS:
     // the path exists; a folder whose name only begins like a mount point is not in it.
     void fileSystemTypeOfAPath()
     {
-        const QString unavailable = mediaRootFixture::fatStickUnavailable();
-        if (!unavailable.isEmpty())
-            TILLVANE_SKIP(unavailable);
-        mediaRootFixture media;
-        const QString root = media.mountFatStick(QStringLiteral("FAT"), QStringLiteral("FAT"));
-        if (root.isEmpty())
-            TILLVANE_SKIP(mediaRootFixture::mountRefused());
-        const QString beside = media.addStick(QStringLiteral("FAT2"));
-        const QString outside = volumes().fileSystemType(media.path());
+        mountedFatStick fat(QStringLiteral("FAT"), QStringLiteral("FAT"));
+        if (!fat.unavailable.isEmpty())
+            TILLVANE_SKIP(fat.unavailable);
+        const QString beside = fat.media.addStick(QStringLiteral("FAT2"));
+        const QString outside = volumes().fileSystemType(fat.media.path());
         QVERIFY(!outside.isEmpty());
         QVERIFY(outside != QLatin1String("fuse.fusefat"));
 
-        for (const QString& path : {root, QString(root + QStringLiteral("sprayer/none yet.vrc")),
-                                    QString(root + QStringLiteral("sprayer/../x"))})
+        for (const QString& path : {fat.root, QString(fat.root + QStringLiteral("sprayer/none yet.vrc")),
+                                    QString(fat.root + QStringLiteral("sprayer/../x"))})
             QCOMPARE(volumes().fileSystemType(path), QStringLiteral("fuse.fusefat"));
         QCOMPARE(volumes().fileSystemType(beside + QStringLiteral("sprayer/A.vrc")), outside);
-        QCOMPARE(volumes().fileSystemType(root + QStringLiteral("../FAT2/sprayer")), outside);
+        QCOMPARE(volumes().fileSystemType(fat.root + QStringLiteral("../FAT2/sprayer")), outside);
         QCOMPARE(volumes().fileSystemType(QStringLiteral("sprayer/A.vrc")), QString());
 
-        QVERIFY(media.unmountFatStick(QStringLiteral("FAT")));
-        QCOMPARE(volumes().fileSystemType(root + QStringLiteral("sprayer/A.vrc")), outside);
+        QVERIFY(fat.media.unmountFatStick(QStringLiteral("FAT")));
+        QCOMPARE(volumes().fileSystemType(fat.root + QStringLiteral("sprayer/A.vrc")), outside);
     }
 
     // What Windows refuses in a FAT label is refused here too, rather than stored as "~" or "_" (or
@@ -367,23 +373,19 @@ private Q_SLOTS:
     void fatLabelCharactersRefused()
     {
         QFETCH(QString, character);
-        const QString unavailable = mediaRootFixture::fatStickUnavailable();
-        if (!unavailable.isEmpty())
-            TILLVANE_SKIP(unavailable);
-        mediaRootFixture media;
-        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
-        if (root.isEmpty())
-            TILLVANE_SKIP(mediaRootFixture::mountRefused());
+        const mountedFatStick fat(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
+        if (!fat.unavailable.isEmpty())
+            TILLVANE_SKIP(fat.unavailable);
         for (const QString& refused :
              QStringList{QStringLiteral("A") + character + QStringLiteral("B"), character}) {
-            QVERIFY2(labelIsRefused(root, refused), qPrintable(refused));
+            QVERIFY2(labelIsRefused(fat.root, refused), qPrintable(refused));
             QString label;
-            QVERIFY(volumes().volumeLabel(root, label));
+            QVERIFY(volumes().volumeLabel(fat.root, label));
             QCOMPARE(label, QStringLiteral("KEPT"));
-            QCOMPARE(fatlabelOf(media.imageOf(QStringLiteral("FATSTICK"))), QStringLiteral("KEPT"));
+            QCOMPARE(fatlabelOf(fat.media.imageOf(QStringLiteral("FATSTICK"))), QStringLiteral("KEPT"));
         }
         // The character next to the letters that FAT keeps.
-        QVERIFY(labelIsSet(root, QStringLiteral("A-B")));
+        QVERIFY(labelIsSet(fat.root, QStringLiteral("A-B")));
     }
 
     void labelIsReadBack_data()
@@ -400,15 +402,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, tool);
         QFETCH(QString, stored);
-        const QString unavailable = mediaRootFixture::fatStickUnavailable();
-        if (!unavailable.isEmpty())
-            TILLVANE_SKIP(unavailable);
+        const mountedFatStick fat(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
+        if (!fat.unavailable.isEmpty())
+            TILLVANE_SKIP(fat.unavailable);
         const QString real = QStandardPaths::findExecutable(QStringLiteral("mlabel"));
         QVERIFY2(!real.isEmpty(), "mlabel is not installed");
-        mediaRootFixture media;
-        const QString root = media.mountFatStick(QStringLiteral("FATSTICK"), QStringLiteral("KEPT"));
-        if (root.isEmpty())
-            TILLVANE_SKIP(mediaRootFixture::mountRefused());
         QTemporaryDir standIn;
         QVERIFY(testFolders::writeFile(standIn.filePath(QStringLiteral("mlabel")),
                                        "#!/bin/sh\nreal='" + QFile::encodeName(real) + "'\n" + tool + "\n"));
@@ -416,12 +414,12 @@ private Q_SLOTS:
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(standIn.path()) + ':' + path);
-        const std::optional<bool> outcome = setLabel(root, QStringLiteral("new"));
+        const std::optional<bool> outcome = setLabel(fat.root, QStringLiteral("new"));
         qputenv("PATH", path);
         QVERIFY(outcome.has_value());
         QCOMPARE(*outcome, stored == QLatin1String("NEW"));
         QString label;
-        QVERIFY(volumes().volumeLabel(root, label));
+        QVERIFY(volumes().volumeLabel(fat.root, label));
         QCOMPARE(label, stored);
     }
 
