@@ -2,14 +2,10 @@
 
 #include "app/globals.h"
 #include "app/logCategories.h"
-#include "app/styleSheetFile.h"
 #include "drives/UsbStickWidget.h"
 #include "drives/usbDriveInfoStruct.h"
 #include "manager/customTabWidget.h"
 #include "manager/dialogs/overlayDialog.h"
-#include "manager/dialogs/overlayHost.h"
-#include "manager/dropZone.h"
-#include "manager/fileAddedIndicator.h"
 #include "manager/rules/stickListingRules.h"
 #include "widgets/customListView.h"
 #include "widgets/doubleCircleButtonsContainer.h"
@@ -17,24 +13,18 @@
 #include "widgets/multiButtonContainer.h"
 #include "workers/fileInfoMetaTypes.h"
 
+#include <QCloseEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
-
-namespace {
-const char* const captionKeys[] = {"Dialogs/configurationFiles", "Dialogs/updateFiles", "Dialogs/qmfFiles",
-                                   "Dialogs/shpFiles", "Dialogs/localizedSprayingFiles"};
-} // namespace
 
 usbManagerWidget::usbManagerWidget(QWidget* parent) : usbManagerWidget(platformServices::system(), parent) {}
 
 usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* parent)
-    : QWidget(parent), layout(selectedUsbDrivePath), usbStickWidget(nullptr), separatorLine(nullptr),
-      licFileLabel(nullptr), addDeleteButtonContainer(nullptr), renameSendButtonContainer(nullptr),
-      tabWidget(nullptr), overlays(new overlayHost(this)), dropArea(nullptr), freeSpaceRefresh(nullptr),
-      quorix(nullptr), platform(services)
+    : QWidget(parent), layout(selectedUsbDrivePath), overlays(new overlayHost(this)), platform(services)
 {
     const QString root = selectedUsbDrivePath;
     qCDebug(lcManager) << " \n usbManagerWidget CONSTRUCTOR";
@@ -65,12 +55,12 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
     separatorBlur->setBlurRadius(15);
     separatorLine->setGraphicsEffect(separatorBlur); // the line owns its effect from here on
 
-    eject = new ejectFlow(*this, platform, this);
+    eject = new ejectFlow(hosts, platform, this);
     connect(this, &usbManagerWidget::stickWritesFinished, eject, &ejectFlow::stickWritesEnded);
-    upload = new uploadFlow(tabModel.qmfTab, layout.stickFiles, *this, this);
-    copies = new copyQueue(layout.root, *this, this);
+    upload = new uploadFlow(tabModel.qmfTab, layout.stickFiles, hosts, this);
+    copies = new copyQueue(layout.root, hosts, this);
     connect(copies, &copyQueue::writesFinished, this, &usbManagerWidget::stickWritesFinished);
-    adding = new fileAdding(tabModel, layout, *copies, *this, this);
+    adding = new fileAdding(tabModel, layout, *copies, hosts, this);
 
     usbStickWidget = new UsbStickWidget(0, 0, this);
     connect(usbStickWidget, &UsbStickWidget::ejectUsbDeviceAndLeave, this,
@@ -115,17 +105,17 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
     vrcUpdateDirectory_globalPath = root + layout.vrcUpdateDirName;
     doseModulationDirectory_globalPath = root + layout.doseModulationDirName;
     localizedSprayingDirectory_globalPath = root + layout.localizedSprayingDirName;
-    makeStickLayout();
+    layout.makeFolders();
     // What copies cut short by a pulled stick or an ended program left in the layout.
     layout.stickFiles.removeLeftovers(layout.watchedDirectories());
-    reactions = new watcherReactions(tabModel, layout, *this, platform, this);
+    reactions = new watcherReactions(tabModel, layout, hosts, platform, this);
 
-    quorix = new quorixRows(tabModel, layout, *this, platform, this);
+    quorix = new quorixRows(tabModel, layout, hosts, platform, this);
 
-    listing = new stickListing(tabModel, layout, *this, this);
-    deletion = new fileDeletion(tabModel, layout, *this, this);
-    conflict = new updateConflictFlow(tabModel, layout, *this, this);
-    renamer = new configurationRename(tabModel, layout, platform.volumes, *this, this);
+    listing = new stickListing(tabModel, layout, hosts, this);
+    deletion = new fileDeletion(tabModel, layout, hosts, this);
+    conflict = new updateConflictFlow(tabModel, layout, hosts, this);
+    renamer = new configurationRename(tabModel, layout, platform.volumes, hosts, this);
     createUsbFileView();
 }
 
@@ -138,11 +128,6 @@ usbManagerWidget::~usbManagerWidget()
     copies->stopWrites();
 }
 
-void usbManagerWidget::makeStickLayout()
-{
-    layout.makeFolders();
-}
-
 template <typename Sender> void usbManagerWidget::forwardDrags(Sender* sender)
 {
     connect(sender, &Sender::dropViewEvent, this, &usbManagerWidget::handleDropData);
@@ -150,68 +135,38 @@ template <typename Sender> void usbManagerWidget::forwardDrags(Sender* sender)
     connect(sender, &Sender::leaveViewEvent, this, &usbManagerWidget::startDragDropLeaveAnim);
 }
 
-void usbManagerWidget::applyDropShadow(QWidget* widget)
-{
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 75));
-    shadow->setBlurRadius(50);
-    widget->setGraphicsEffect(shadow);
-}
-
 void usbManagerWidget::createUsbFileView()
 {
     qCDebug(lcManager) << " \n usbManagerWidget::createUsbFileView()";
-    const QString tabStyle = readStyleSheet(QStringLiteral(":/css/TabStyle.css"));
-
-    tabWidget = new customTabWidget(this);
-    QList<QWidget*> pages;
-    for (const char* key : captionKeys) {
-        auto* page = new QWidget();
-        pages << page;
-        tabWidget->addTab(page, xmlData.getUIText(QString::fromLatin1(key))); // the tab widget owns the page
-    }
-    tabWidget->setGeometry(10, 110, windowWidth - 20, windowHeight - 180);
-    tabWidget->setStyleSheet(tabStyle);
-    connect(tabWidget, &QTabWidget::currentChanged, this, &usbManagerWidget::handleTabChanged);
-
-    fileAddedIndicatorList = QList<fileAddedIndicator*>(TabCount, nullptr);
+    tabsView = new fileTabsView(tabModel, xmlData, QRect(10, 110, windowWidth - 20, windowHeight - 180),
+                                QRect((windowWidth - 700) / 2 - 10, 40, 700, 357), this);
+    connect(tabsView->tabs(), &QTabWidget::currentChanged, this, &usbManagerWidget::handleTabChanged);
 
     const QString deviceType = xmlData.getUIText(QStringLiteral("Commun/DeviceType"));
     const QString fileName = xmlData.getUIText(QStringLiteral("Commun/fileName"));
     const QString serialNumber = xmlData.getUIText(QStringLiteral("Commun/SerialNumber"));
     const QString exportDate = xmlData.getUIText(QStringLiteral("Commun/ExportDate"));
     const QString exportState = xmlData.getUIText(QStringLiteral("Commun/exportState"));
-    const QRect tableRect((windowWidth - 700) / 2 - 10, 40, 700, 357);
 
     auto makeTable = [&](int tab, const QStringList& headers, const QList<int>& widths,
                          void (usbManagerWidget::*selectionSlot)(int)) {
-        // The shadow lies on a still backing under the table: on the table itself, each row that
-        // comes or goes would blur the whole table again, which stalls the window in a burst.
-        auto* shadowBacking = new QWidget(pages.at(tab));
-        shadowBacking->setGeometry(tableRect);
-        shadowBacking->setAutoFillBackground(true);
-        applyDropShadow(shadowBacking);
-        shadowBacking->show();
-        auto* table = new customListView(headers, widths, tableRect, pages.at(tab));
+        customListView* table = tabsView->addTable(tab, headers, widths);
         connect(table, &customListView::selectionChange, this, selectionSlot);
         connect(table, &customListView::cancelAllSelection, this,
                 &usbManagerWidget::handleCancelAllSelection);
         forwardDrags(table);
-        table->show();
-        tabModel.rows(tab)->setTable(table);
     };
 
     makeTable(ConfigurationTab, {deviceType, fileName, serialNumber, exportDate}, {80, 300, 150, 115},
               &usbManagerWidget::handleConfigurationSelectionChanged);
     listing->listVrcConfigurationFile();
-    listQcfFile();
+    quorix->listQcfFile();
     updateTabCaption(ConfigurationTab);
 
     makeTable(UpdateTab, {deviceType, QStringLiteral("Version")}, {320, 320},
               &usbManagerWidget::handleUpdateSelectionChanged);
     listing->listVrcUpdateFile();
-    listQufFile();
+    quorix->listQufFile();
     updateTabCaption(UpdateTab);
 
     makeTable(QmfTab, {serialNumber, exportDate, exportState}, {150, 250, 80},
@@ -238,61 +193,34 @@ customListView* usbManagerWidget::listView(int tabIndex) const
     return rows ? rows->table() : nullptr;
 }
 
-int usbManagerWidget::selectedIndex(int tabIndex) const
-{
-    return tabModel.selected(tabIndex);
-}
-
-int usbManagerWidget::recordCount(int tabIndex) const
-{
-    return tabModel.count(tabIndex);
-}
-
-QString usbManagerWidget::buildTabCaption(const QString& caption, int count)
-{
-    return stickListingRules::buildTabCaption(caption, count,
-                                              xmlData.getUIText(QStringLiteral("Dialogs/NoneOrOneFile")),
-                                              xmlData.getUIText(QStringLiteral("Dialogs/MoreThanOneFile")));
-}
-
 void usbManagerWidget::updateTabCaption(int tabIndex)
 {
-    if (tabIndex < 0 || tabIndex >= TabCount || !tabWidget)
-        return;
-    tabWidget->setTabText(tabIndex,
-                          buildTabCaption(xmlData.getUIText(QString::fromLatin1(captionKeys[tabIndex])),
-                                          recordCount(tabIndex)));
+    if (tabsView)
+        tabsView->refreshCaption(tabIndex);
+}
+
+void usbManagerWidget::highlightTab(int tabIndex)
+{
+    qCDebug(lcManager) << " \n usbManagerWidget::highlightTab() | tabIndex :" << tabIndex;
+    if (tabsView)
+        tabsView->highlight(tabIndex);
+}
+
+void usbManagerWidget::handleTabChanged(int index)
+{
+    handleCancelAllSelection();
+    tabsView->removeDot(index);
+}
+
+void usbManagerWidget::getQmfInfoFromFileName(qmfFileInfoStruct& info)
+{
+    stickListingRules::getQmfInfoFromFileName(info);
 }
 
 void usbManagerWidget::selectRow(int tabIndex, int index)
 {
     tabModel.select(tabIndex, index);
     updateActionButtons();
-}
-
-void usbManagerWidget::handleConfigurationSelectionChanged(int index)
-{
-    selectRow(ConfigurationTab, index);
-}
-
-void usbManagerWidget::handleUpdateSelectionChanged(int index)
-{
-    selectRow(UpdateTab, index);
-}
-
-void usbManagerWidget::handleQmfSelectionChanged(int index)
-{
-    selectRow(QmfTab, index);
-}
-
-void usbManagerWidget::handleShpSelectionChanged(int index)
-{
-    selectRow(ShpTab, index);
-}
-
-void usbManagerWidget::handleLocalizedSprayingSelectionChanged(int index)
-{
-    selectRow(LocalizedSprayingTab, index);
 }
 
 void usbManagerWidget::handleCancelAllSelection()
@@ -304,35 +232,40 @@ void usbManagerWidget::handleCancelAllSelection()
 void usbManagerWidget::updateActionButtons()
 {
     addDeleteButtonContainer->multiButton->setState(tabModel.anySelected() ? 0 : 1);
-    if (selectedConfigurationIndex() != -1)
+    if (tabModel.configurationTab.selected() != -1)
         Q_EMIT display_EditButton();
-    else if (selectedQmfIndex() != -1)
+    else if (tabModel.qmfTab.selected() != -1)
         Q_EMIT display_sendQmfButton();
     else
         Q_EMIT hide_bothButtons();
 }
 
-void usbManagerWidget::handleTabChanged(int index)
+void usbManagerWidget::dropEvent(QDropEvent* event)
 {
-    handleCancelAllSelection();
-    if (index < 0 || index >= fileAddedIndicatorList.size())
-        return;
-    if (fileAddedIndicator* dot = fileAddedIndicatorList.at(index)) {
-        delete dot;
-        fileAddedIndicatorList[index] = nullptr;
-    }
+    handleDropData(event->mimeData());
+    dropArea->dropped(event);
 }
 
-void usbManagerWidget::highlightTab(int tabIndex)
+void usbManagerWidget::slideContent(int step)
 {
-    qCDebug(lcManager) << " \n usbManagerWidget::highlightTab() | tabIndex :" << tabIndex;
-    if (tabIndex < 0 || tabIndex >= fileAddedIndicatorList.size())
-        return;
-    if (fileAddedIndicatorList.at(tabIndex) || tabWidget->currentIndex() == tabIndex)
-        return;
-    auto* dot = new fileAddedIndicator(tabWidget);
-    dot->setGeometry(160 * tabIndex + 147, 2, 10, 10);
-    qCDebug(lcManager) << " fileAddedIndicator CONSTRUCTOR | geometry :" << dot->geometry();
-    dot->show();
-    fileAddedIndicatorList[tabIndex] = dot;
+    for (QWidget* content : std::initializer_list<QWidget*>{
+             separatorLine, usbStickWidget, tabs(), addDeleteButtonContainer, renameSendButtonContainer})
+        content->move(content->x() - step, content->y());
+    if (licFileLabel)
+        licFileLabel->move(addDeleteButtonContainer->x() - windowWidth + 100, licFileLabel->y());
+}
+
+void usbManagerWidget::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    dropArea->paint(painter);
+}
+
+void usbManagerWidget::closeEvent(QCloseEvent* event)
+{
+    if (eject->closeRequested())
+        event->accept();
+    else
+        event->ignore();
 }
