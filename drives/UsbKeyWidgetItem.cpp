@@ -11,14 +11,20 @@
 #include <QPainter>
 
 UsbKeyWidgetItem::UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, int x, int y, QWidget* parent)
+    : UsbKeyWidgetItem(drive, index, x, y, volumeService::instance(), parent)
+{
+}
+
+UsbKeyWidgetItem::UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, int x, int y,
+                                   const volumeService& volumes, QWidget* parent)
     : QWidget(parent), itemWidth(252), itemHeight(52), itemX(x), itemY(y), hovered(false), pressed(false),
       ratio(0.0), driveIndex(index)
 {
     qCDebug(lcDrives) << " \n UsbKeyWidgetItem::UsbKeyWidgetItem() | CONSTRUCTOR | index :" << index;
 
     // The user knows a stick by its device ("sdb1"), not by its mount path.
-    caption = drive.driveName + QStringLiteral(" (") + volumeService::instance().deviceName(drive.drivePath) +
-              QStringLiteral(")");
+    caption =
+        drive.driveName + QStringLiteral(" (") + volumes.deviceName(drive.drivePath) + QStringLiteral(")");
     caption.remove(QLatin1Char('/'));
     space = driveSpace::sizeText(drive.availableSpace_MB) +
             xmlReader.getUIText(QStringLiteral("Dialogs/freeOn")) +

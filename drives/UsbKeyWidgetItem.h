@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QEnterEvent;
+class volumeService;
 
 // A clickable card for one removable drive on the selection screen: icon, caption, space text
 // and a usage gauge. A click that ends on the card reports the card's index.
@@ -16,6 +17,9 @@ class UsbKeyWidgetItem : public QWidget
     Q_OBJECT
 public:
     UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, int x, int y, QWidget* parent);
+    // The drive's device name is asked of volumes.
+    UsbKeyWidgetItem(const usbDriveInfoStruct& drive, int index, int x, int y, const volumeService& volumes,
+                     QWidget* parent);
     ~UsbKeyWidgetItem() override;
 
     int index() const { return driveIndex; }

@@ -20,11 +20,17 @@ namespace driveSpace {
 
 bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& availableSpace_MB)
 {
+    return readFreeTotalSpace(volumeService::instance(), root, totalDriveSpace_MB, availableSpace_MB);
+}
+
+bool readFreeTotalSpace(const volumeService& volumes, const QString& root, int& totalDriveSpace_MB,
+                        int& availableSpace_MB)
+{
     // Measured at the root itself: a current folder moved onto the stick could not always be moved
     // back (the starting folder may have gone) and would keep the stick busy for its eject.
     quint64 freeBytes = 0;
     quint64 totalBytes = 0;
-    if (!volumeService::instance().volumeSpace(root, freeBytes, totalBytes)) {
+    if (!volumes.volumeSpace(root, freeBytes, totalBytes)) {
         qCDebug(lcDrives) << " \n driveSpace::readFreeTotalSpace() | cannot read the space of :" << root;
         return false;
     }
@@ -35,8 +41,13 @@ bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& avail
 
 std::optional<figures> readSpace(const QString& root)
 {
+    return readSpace(volumeService::instance(), root);
+}
+
+std::optional<figures> readSpace(const volumeService& volumes, const QString& root)
+{
     figures space;
-    if (!readFreeTotalSpace(root, space.totalDriveSpace_MB, space.availableSpace_MB))
+    if (!readFreeTotalSpace(volumes, root, space.totalDriveSpace_MB, space.availableSpace_MB))
         return std::nullopt;
     return space;
 }

@@ -4,12 +4,17 @@
 
 #include <optional>
 
+class volumeService;
+
 // The space rules that the drive cards and the stick card share.
 namespace driveSpace {
 
-// Space of the volume of a root in MB (bytes / 1048576, truncated), read without changing the
-// process's current folder. On failure the outputs keep their values.
+// Space of the volume of a root in MB (bytes / 1048576, truncated), read from volumes (the
+// system's, when not given) without changing the process's current folder. On failure the outputs
+// keep their values.
 bool readFreeTotalSpace(const QString& root, int& totalDriveSpace_MB, int& availableSpace_MB);
+bool readFreeTotalSpace(const volumeService& volumes, const QString& root, int& totalDriveSpace_MB,
+                        int& availableSpace_MB);
 
 struct figures
 {
@@ -18,6 +23,7 @@ struct figures
 };
 // readFreeTotalSpace() as a value, for a call on the volume's lane: nothing when it cannot be read.
 std::optional<figures> readSpace(const QString& root);
+std::optional<figures> readSpace(const volumeService& volumes, const QString& root);
 
 // "1024 Mo" up to 1024 MB, above it two significant digits in GB: "1.5 Go", "1e+02 Go".
 QString sizeText(int megabytes);

@@ -13,7 +13,13 @@
 #include <QTimer>
 
 usbDriveSelectWidget::usbDriveSelectWidget(QWidget* parent)
-    : QWidget(parent), widgetWidth(600), widgetHeight(280), captionLabel(nullptr), separatorLine(nullptr),
+    : usbDriveSelectWidget(volumeService::instance(), parent)
+{
+}
+
+usbDriveSelectWidget::usbDriveSelectWidget(const volumeService& service, QWidget* parent)
+    : QWidget(parent), volumes(service), widgetWidth(600), widgetHeight(280), captionLabel(nullptr),
+      separatorLine(nullptr),
       captionStyle(QStringLiteral("font: 14px; color: black; background-color: transparent;")),
       versionLabel(nullptr), pollTimer(nullptr)
 {
@@ -57,7 +63,7 @@ QString usbDriveSelectWidget::captionText() const
 // Only a change in the list of roots rebuilds: reading labels and space is left to the rebuild.
 void usbDriveSelectWidget::getDriveListUpdate()
 {
-    const QStringList roots = volumeService::instance().driveRoots();
+    const QStringList roots = volumes.driveRoots();
     if (roots == lastDriveRoots)
         return;
     lastDriveRoots = roots;
@@ -69,12 +75,11 @@ void usbDriveSelectWidget::refreshUsbDriveList()
     qCDebug(lcDrives) << " \n usbDriveSelectWidget::refreshUsbDriveList()";
     // Only what the list's text names as a possible stick is read, each on its own lane, all at once.
     readings.clear();
-    const volumeService& volumes = volumeService::instance();
     for (const QString& root : std::as_const(lastDriveRoots)) {
         if (!volumes.mayBeRemovable(root))
             continue;
         volumeLane::of(root)->submit(
-            this, [root] { return readDrive(root); },
+            this, [&service = volumes, root] { return readDrive(service, root); },
             [this, root](const driveReading& reading) {
                 readings.insert(root, reading);
                 // A drive that answers late gets its card then.
@@ -88,16 +93,16 @@ void usbDriveSelectWidget::refreshUsbDriveList()
     showDrives();
 }
 
-usbDriveSelectWidget::driveReading usbDriveSelectWidget::readDrive(const QString& root)
+usbDriveSelectWidget::driveReading usbDriveSelectWidget::readDrive(const volumeService& service,
+                                                                   const QString& root)
 {
-    const volumeService& volumes = volumeService::instance();
     driveReading reading;
-    reading.removable = volumes.driveType(root) == volumeService::RemovableDrive;
+    reading.removable = service.driveType(root) == volumeService::RemovableDrive;
     if (!reading.removable)
         return reading;
-    reading.label = volumes.labelOf(root);
+    reading.label = service.labelOf(root);
     reading.hasSprayerFolder = QDir(root + QStringLiteral("sprayer")).exists();
-    reading.space = driveSpace::readSpace(root);
+    reading.space = driveSpace::readSpace(service, root);
     return reading;
 }
 
@@ -114,7 +119,7 @@ void usbDriveSelectWidget::showDrives()
     for (const QString& root : std::as_const(lastDriveRoots)) {
         const auto reading = readings.constFind(root);
         if (reading == readings.constEnd()) {
-            if (volumeService::instance().mayBeRemovable(root))
+            if (volumes.mayBeRemovable(root))
                 qCDebug(lcDrives) << " \n usbDriveSelectWidget::showDrives() | not answering :" << root;
             continue;
         }
@@ -146,7 +151,7 @@ void usbDriveSelectWidget::showDrives()
 QString usbDriveSelectWidget::getDriveName(QString& tdrive)
 {
     QString label;
-    if (!volumeService::instance().volumeLabel(tdrive, label)) {
+    if (!volumes.volumeLabel(tdrive, label)) {
         qCDebug(lcDrives) << " \n usbDriveSelectWidget::getDriveName() | no label for :" << tdrive;
         return xmlReader.getUIText(QStringLiteral("Commun/RemovableDisk"));
     }
@@ -156,7 +161,7 @@ QString usbDriveSelectWidget::getDriveName(QString& tdrive)
 bool usbDriveSelectWidget::getFreeTotalSpace(QString sDirPath, int& TotalDriveSpace_MB,
                                              int& AvailableSpace_MB)
 {
-    return driveSpace::readFreeTotalSpace(sDirPath, TotalDriveSpace_MB, AvailableSpace_MB);
+    return driveSpace::readFreeTotalSpace(volumes, sDirPath, TotalDriveSpace_MB, AvailableSpace_MB);
 }
 
 void usbDriveSelectWidget::addUsbKeyItemUI()
@@ -184,7 +189,7 @@ void usbDriveSelectWidget::addUsbKeyItemUI()
     int x = usbDrives.size() == 1 ? 175 : 25;
     int y = usbDrives.size() >= 3 ? 60 : 90;
     for (int i = 0; i < usbDrives.size(); ++i) {
-        auto* card = new UsbKeyWidgetItem(usbDrives.at(i), i, x, y, this);
+        auto* card = new UsbKeyWidgetItem(usbDrives.at(i), i, x, y, volumes, this);
         connect(card, &UsbKeyWidgetItem::released, this, &usbDriveSelectWidget::currentUsbDriveIndexChanged);
         card->show();
         usbKeyItems.append(card);
@@ -210,7 +215,7 @@ void usbDriveSelectWidget::currentUsbDriveIndexChanged(int newDriveIndex)
     qCDebug(lcDrives) << " \n usbDriveSelectWidget::currentUsbDriveIndexChanged() | drive :"
                       << selectedUsbDrivePath;
 
-    if (volumeService::instance().driveRoots().contains(selectedUsbDrivePath)) {
+    if (volumes.driveRoots().contains(selectedUsbDrivePath)) {
         Q_EMIT nextStep();
         return;
     }

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class UsbKeyWidgetItem;
+class volumeService;
 
 // The first screen: one card per removable drive, kept up to date by a poll once a second. A click
 // on a card that is still plugged in fills the selection globals and asks for the next step.
@@ -26,6 +27,9 @@ class usbDriveSelectWidget : public QWidget
     Q_OBJECT
 public:
     explicit usbDriveSelectWidget(QWidget* parent = nullptr);
+    // The drives, their labels and space are asked of volumes, which must outlive the screen's
+    // readings.
+    explicit usbDriveSelectWidget(const volumeService& volumes, QWidget* parent = nullptr);
     ~usbDriveSelectWidget() override;
 
     const QList<usbDriveInfoStruct>& drives() const { return usbDrives; }
@@ -54,11 +58,12 @@ private:
         bool hasSprayerFolder = false;
         std::optional<driveSpace::figures> space;
     };
-    static driveReading readDrive(const QString& root);
+    static driveReading readDrive(const volumeService& volumes, const QString& root);
     // The records and cards of the drives read so far, in the order of the last drive list.
     void showDrives();
 
     XML_Thread xmlReader;
+    const volumeService& volumes;
     int widgetWidth;
     int widgetHeight;
     QStringList lastDriveRoots;
