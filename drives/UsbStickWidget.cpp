@@ -16,9 +16,14 @@
 #include <utility>
 
 UsbStickWidget::UsbStickWidget(int x, int y, QWidget* parent)
-    : QWidget(parent), lane(volumeLane::of(selectedUsbDrivePath)), memory(nullptr), caption(nullptr),
-      nameEditor(nullptr), ejectContainer(nullptr), cardWidth(parent ? parent->width() : 0), cardHeight(75),
-      backgroundGradient(0, 0, 0, 75), waitContainerItem(nullptr)
+    : UsbStickWidget(x, y, volumeService::instance(), parent)
+{
+}
+
+UsbStickWidget::UsbStickWidget(int x, int y, volumeService& service, QWidget* parent)
+    : QWidget(parent), volumes(service), lane(volumeLane::of(selectedUsbDrivePath)), memory(nullptr),
+      caption(nullptr), nameEditor(nullptr), ejectContainer(nullptr), cardWidth(parent ? parent->width() : 0),
+      cardHeight(75), backgroundGradient(0, 0, 0, 75), waitContainerItem(nullptr)
 {
     setGeometry(x, y, cardWidth, cardHeight);
     backgroundGradient.setColorAt(0, QColor(250, 250, 250, 255));
@@ -34,7 +39,7 @@ UsbStickWidget::UsbStickWidget(int x, int y, QWidget* parent)
     // The label of a stick that answers late comes into the editor then, unless typed over.
     nameEditor = new usbStickNameEdit(QString(), this);
     lane->call(
-        nameEditor, [root = selectedUsbDrivePath] { return volumeService::instance().labelOf(root); },
+        nameEditor, [&service = volumes, root = selectedUsbDrivePath] { return service.labelOf(root); },
         [this](const std::optional<QString>& label) {
             if (!nameEditor->isModified() && !settingName)
                 nameEditor->setText(shownLabel(label));
@@ -67,7 +72,8 @@ void UsbStickWidget::updateFreeSpace()
     }
     spaceReading = true;
     lane->call(
-        memory, [root = selectedUsbDrivePath] { return driveSpace::readSpace(root); },
+        memory,
+        [&service = volumes, root = selectedUsbDrivePath] { return driveSpace::readSpace(service, root); },
         [this](const std::optional<driveSpace::figures>& space) {
             spaceReading = false;
             if (std::exchange(spaceAskedAgain, false)) {
@@ -106,7 +112,7 @@ void UsbStickWidget::updateWaitIndicator()
 QString UsbStickWidget::getVolumeName()
 {
     const QString root = selectedUsbDrivePath;
-    const auto label = lane->ask([root] { return volumeService::instance().labelOf(root); });
+    const auto label = lane->ask([&service = volumes, root] { return service.labelOf(root); });
     return shownLabel(label ? *label : std::nullopt);
 }
 
@@ -143,7 +149,7 @@ void UsbStickWidget::setVolumeName()
     settingName = true;
     nameEditor->setReadOnly(true);
     updateWaitIndicator();
-    volumeService::instance().setVolumeLabel(selectedUsbDrivePath, name, this, [this, name](bool done) {
+    volumes.setVolumeLabel(selectedUsbDrivePath, name, this, [this, name](bool done) {
         settingName = false;
         nameEditor->setReadOnly(false);
         updateWaitIndicator();

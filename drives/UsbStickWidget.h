@@ -13,6 +13,7 @@ class circleButtonContainer;
 class usbMemoryWidget;
 class usbStickNameEdit;
 class volumeLane;
+class volumeService;
 class waitItemContainer;
 
 // The band across the top of the manager that stands for the chosen stick. Its space and label
@@ -23,6 +24,9 @@ class UsbStickWidget : public QWidget
     Q_OBJECT
 public:
     UsbStickWidget(int x, int y, QWidget* parent);
+    // The stick's space and label are read and set through volumes, which must outlive the card's
+    // readings.
+    UsbStickWidget(int x, int y, volumeService& volumes, QWidget* parent);
 
     void updateFreeSpace();
     // The spinner shows while the manager asks for it or a label is being set; neither takes the
@@ -59,6 +63,7 @@ private:
     static QString shownLabel(const std::optional<QString>& label);
 
     XML_Thread xmlData;
+    volumeService& volumes;
     volumeLane* lane;
     usbMemoryWidget* memory;
     QLabel* caption;

@@ -62,7 +62,7 @@ usbManagerWidget::usbManagerWidget(const platformServices& services, QWidget* pa
     connect(copies, &copyQueue::writesFinished, this, &usbManagerWidget::stickWritesFinished);
     adding = new fileAdding(tabModel, layout, *copies, hosts, this);
 
-    usbStickWidget = new UsbStickWidget(0, 0, this);
+    usbStickWidget = new UsbStickWidget(0, 0, platform.volumes, this);
     connect(usbStickWidget, &UsbStickWidget::ejectUsbDeviceAndLeave, this,
             &usbManagerWidget::prepareEjectAndLeave);
     forwardDrags(usbStickWidget);
