@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QPropertyAnimation>
 
-appCore::appCore()
+appCore::appCore() : appCore(platformServices::system()) {}
+
+appCore::appCore(const platformServices& services)
     : QWidget(nullptr), fadeInAnim(nullptr), fadeInValue(0.0), fadeOutAnim(nullptr), fadeOutValue(0.0),
-      currentStep(0)
+      currentStep(0), platform(services)
 {
     qCDebug(lcApp) << "0:) --- appCore CONSTRUCTOR";
     setWindowFlags(Qt::FramelessWindowHint);
@@ -55,7 +57,7 @@ void appCore::createUsbSelectDriveWidget()
 {
     qCDebug(lcApp) << "appCore::createUsbSelectDriveWidget()";
     currentStep = 0;
-    driveSelectScreen = new usbDriveSelectWidget(nullptr);
+    driveSelectScreen = new usbDriveSelectWidget(platform.volumes, nullptr);
     connect(driveSelectScreen, &usbDriveSelectWidget::nextStep, fadeOutAnim,
             [this] { fadeOutAnim->start(QAbstractAnimation::KeepWhenStopped); });
     driveSelectScreen->setWindowOpacity(0.0);
@@ -67,7 +69,7 @@ void appCore::createUsbManagerWidget()
 {
     driveSelectScreen = nullptr;
     current = nullptr;
-    managerScreen = new usbManagerWidget(nullptr);
+    managerScreen = new usbManagerWidget(platform, nullptr);
     managerScreen->setWindowOpacity(0.0);
     connect(managerScreen, &usbManagerWidget::displaySelectUsbWidget, fadeOutAnim,
             [this] { fadeOutAnim->start(QAbstractAnimation::KeepWhenStopped); });

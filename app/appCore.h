@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/platformServices.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +17,8 @@ class appCore : public QWidget
     Q_PROPERTY(qreal fadeOut READ fadeOut WRITE setFadeOut)
 public:
     appCore();
+    // Both screens get their platform from services.
+    explicit appCore(const platformServices& services);
     ~appCore() override;
 
     qreal fadeIn() const { return fadeInValue; }
@@ -45,4 +49,5 @@ private:
     QPointer<usbManagerWidget> managerScreen;
     QPointer<QWidget> current;
     quint8 currentStep;
+    const platformServices platform;
 };
