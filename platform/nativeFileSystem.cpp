@@ -253,6 +253,12 @@ status fileStatus(const QString& path)
     return result;
 }
 
+EntryKind targetKind(const QString& path)
+{
+    struct stat st;
+    return ::stat(encodeName(path).constData(), &st) == 0 ? kindOfMode(st.st_mode) : EntryKind::Missing;
+}
+
 bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool followLinks)
 {
     int flags = O_CLOEXEC;

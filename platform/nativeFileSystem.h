@@ -65,6 +65,8 @@ struct status
 
 // What the path itself is; a link is reported as a link.
 status fileStatus(const QString& path);
+// What the path leads to through its links, as a copy reads it; a dangling link is Missing.
+EntryKind targetKind(const QString& path);
 
 // Opens a file by its bytes into the QFile (which then owns the descriptor). A final symbolic link
 // is refused unless followLinks is set. WriteOnly creates the file with mode 0644 (truncating an

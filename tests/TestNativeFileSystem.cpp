@@ -190,6 +190,13 @@ private Q_SLOTS:
         QCOMPARE(nfs::fileStatus(dir.filePath("dangling")).kind, nfs::EntryKind::Link);
         QCOMPARE(nfs::fileStatus(dir.filePath("missing")).kind, nfs::EntryKind::Missing);
         QCOMPARE(nfs::fileStatus(dir.path()).kind, nfs::EntryKind::Folder);
+        // Through the links: what a copy would read.
+        QVERIFY(QFile::link(file, dir.filePath("toFile")));
+        QVERIFY(QFile::link(dir.path(), dir.filePath("toFolder")));
+        QCOMPARE(nfs::targetKind(dir.filePath("toFile")), nfs::EntryKind::File);
+        QCOMPARE(nfs::targetKind(dir.filePath("toFolder")), nfs::EntryKind::Folder);
+        QCOMPARE(nfs::targetKind(dir.filePath("dangling")), nfs::EntryKind::Missing);
+        QCOMPARE(nfs::targetKind(dir.filePath("missing")), nfs::EntryKind::Missing);
     }
 
     void linkFreeBelowRoot_data()

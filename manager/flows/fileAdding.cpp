@@ -17,8 +17,6 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-
 namespace {
 constexpr int maxDroppedUrls = 32;
 
@@ -45,8 +43,7 @@ QString localPathOf(const QUrl& url)
 // Through a link, as the copies read it.
 bool isRegularFile(const QString& path)
 {
-    struct stat status;
-    return ::stat(nativeFileSystem::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return nativeFileSystem::targetKind(path) == nativeFileSystem::EntryKind::File;
 }
 
 // The path with its file name changed; the folder stays as it is, whatever it holds.
