@@ -198,8 +198,10 @@ private Q_SLOTS:
         // is light too): the veil tells when the fade, slower in a sanitizer build, has ended.
         QTRY_VERIFY2(sameColour(screen().pixelColor(origin + ground), veiled, 3),
                      qPrintable(screen().pixelColor(origin + ground).name() + " over " + own.name()));
+        // The panel may reach the screen a frame after the veil.
+        QTRY_VERIFY2(sameColour(screen().pixelColor(origin + QPoint(440, 180)), QColor(240, 240, 240)),
+                     qPrintable(screen().pixelColor(origin + QPoint(440, 180)).name()));
         const QImage after = screen();
-        QVERIFY(sameColour(after.pixelColor(origin + QPoint(440, 180)), QColor(240, 240, 240)));
         // Left of the panel, over the table: blurred, so its edges are far softer than the
         // manager's own would be under the veil alone.
         const QRect table(origin + QPoint(20, 150), QSize(200, 400));
